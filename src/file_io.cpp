@@ -1,0 +1,112 @@
+#include "file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "run_failure.h"
+
+namespace MainMod {
+
+namespace {
+
+[[noreturn]] void FailWithErrno(const std::string& name, int error) {
+  throw RunFailure(name + ": " + std::strerror(error));
+}
+
+/// write(2) until all of `bytes` is out, through short writes and signals.
+void WriteAll(int fd, std::string_view bytes, const std::string& name) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      FailWithErrno(name, errno);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void CloseChecked(int& fd, const std::string& name) {
+  int result = ::close(fd);
+  fd = -1;
+  // The descriptor is released even when close is interrupted; retrying could close another file.
+  if (result != 0 && errno != EINTR)
+    FailWithErrno(name, errno);
+}
+
+}  // namespace
+
+FileSource::~FileSource() {
+  if (fd_ >= 0)
+    ::close(fd_);
+}
+
+std::size_t FileSource::Read(char* buffer, std::size_t size) {
+  for (;;) {
+    ssize_t n = ::read(fd_, buffer, size);
+    if (n >= 0)
+      return static_cast<std::size_t>(n);
+    if (errno != EINTR)
+      FailWithErrno(name_, errno);
+  }
+}
+
+void FileSource::Close() {
+  CloseChecked(fd_, name_);
+}
+
+FileSink::~FileSink() {
+  if (fd_ >= 0)
+    ::close(fd_);
+}
+
+void FileSink::Write(std::string_view bytes) {
+  WriteAll(fd_, bytes, name_);
+}
+
+void FileSink::Close() {
+  CloseChecked(fd_, name_);
+}
+
+std::unique_ptr<FileSource> OpenListing(const std::string& name) {
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    FailWithErrno(name, errno);
+  auto listing = std::make_unique<FileSource>(fd, name);
+  struct stat info;
+  if (::fstat(fd, &info) != 0)
+    FailWithErrno(name, errno);
+  if (S_ISDIR(info.st_mode))
+    FailWithErrno(name, EISDIR);
+  return listing;
+}
+
+std::unique_ptr<FileSink> OpenReport(const std::string& name, const FileSource& listing) {
+  // Opened without O_TRUNC: whether this is the listing is known only once it is open.
+  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0)
+    FailWithErrno(name, errno);
+  auto report = std::make_unique<FileSink>(fd, name);
+  struct stat info, listingInfo;
+  if (::fstat(fd, &info) != 0)
+    FailWithErrno(name, errno);
+  if (::fstat(listing.Descriptor(), &listingInfo) != 0)
+    FailWithErrno(listing.Name(), errno);
+  if (info.st_dev == listingInfo.st_dev && info.st_ino == listingInfo.st_ino) {
+    throw RunFailure(name + ": is the same file as " + listing.Name());
+  }
+  // Devices and pipes cannot be truncated, and need not be.
+  if (S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0)
+    FailWithErrno(name, errno);
+  return report;
+}
+
+void SoundBell() {
+  WriteAll(STDOUT_FILENO, "\a", "standard output");
+}
+
+}  // namespace MainMod

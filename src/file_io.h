@@ -1,0 +1,61 @@
+// The listing and report files, and the bell: the run's only contact with the system.
+#ifndef HEXCHECK_FILE_IO_H_
+#define HEXCHECK_FILE_IO_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "byte_stream.h"
+
+namespace MainMod {
+
+/// A file open for reading. Failures name the file and the system's reason.
+class FileSource : public ByteSource {
+ public:
+  FileSource(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  ~FileSource() override;
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+
+  std::size_t Read(char* buffer, std::size_t size) override;
+  void Close();
+  int Descriptor() const { return fd_; }
+  const std::string& Name() const { return name_; }
+
+ private:
+  int fd_;
+  std::string name_;
+};
+
+/// A file open for writing. Failures name the file and the system's reason.
+class FileSink : public ByteSink {
+ public:
+  FileSink(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  ~FileSink() override;
+  FileSink(const FileSink&) = delete;
+  FileSink& operator=(const FileSink&) = delete;
+
+  void Write(std::string_view bytes) override;
+  void Close();
+
+ private:
+  int fd_;
+  std::string name_;
+};
+
+/// Opens `name` for reading. A folder in its place fails here, so that the
+/// report is never emptied for a listing that cannot be read.
+std::unique_ptr<FileSource> OpenListing(const std::string& name);
+
+/// Opens `name` for writing, created or emptied, unless it is the listing
+/// itself (through a link): then it fails and leaves both files untouched.
+std::unique_ptr<FileSink> OpenReport(const std::string& name, const FileSource& listing);
+
+/// Writes one BEL to standard output. Throws RunFailure if that fails.
+void SoundBell();
+
+}  // namespace MainMod
+
+#endif  // HEXCHECK_FILE_IO_H_

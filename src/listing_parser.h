@@ -1,0 +1,56 @@
+// One listing line as numbers: the record of a line, and the run-long list of them.
+#ifndef HEXCHECK_LISTING_PARSER_H_
+#define HEXCHECK_LISTING_PARSER_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace MainMod {
+
+/// A listing line that holds a colon, as numbers.
+struct ListingRecord {
+  std::int32_t Address = 0;             // the hex text before the first colon
+  std::array<std::uint8_t, 8> Bytes{};  // the byte tokens after it; missing ones stay 0
+  std::uint8_t Check = 0;               // the exclusive-or of all eight Bytes
+  char Note = '\0';  // ' ' clean, '?' foreign character, code 0 when nothing follows the colon
+};
+
+/// Every record of the run in order, the newest last. It grows in fixed
+/// chunks, so a long listing never copies it or doubles its peak memory.
+class RecordList {
+ public:
+  /// Back to the start of a run: one all-zero record that is never read.
+  void Reset();
+  /// Appends an all-zero record and returns it for filling.
+  ListingRecord& AppendZero();
+  const ListingRecord& Last() const;
+  std::size_t Size() const { return size_; }
+
+ private:
+  static constexpr std::size_t kChunkRecords = 4096;
+  std::vector<std::unique_ptr<ListingRecord[]>> chunks_;
+  std::size_t size_ = 0;
+};
+
+/// The records of the current run; ParseLine adds to it, the run reads its last entry.
+extern RecordList Records;
+
+/// A line this long or longer cannot be checked when something follows its colon.
+inline constexpr std::size_t kLineLengthLimit = 32767;
+
+/// Appends the record of `line` (without its line end; it holds a ':') to
+/// Records. Throws LineFailure for a byte value above FF, an address above
+/// 7FFFFFFF, or a line of kLineLengthLimit characters or more.
+void ParseLine(std::string_view line);
+
+/// ParseLine for a line of `length` >= kLineLengthLimit characters that holds
+/// a colon, known only by whether nothing but spaces follows that colon.
+void ParseLongLine(std::uint64_t length, bool blankAfterColon);
+
+}  // namespace MainMod
+
+#endif  // HEXCHECK_LISTING_PARSER_H_

@@ -1,0 +1,66 @@
+// Splits the listing into lines, reading it in large blocks.
+#ifndef HEXCHECK_LISTING_READER_H_
+#define HEXCHECK_LISTING_READER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "byte_stream.h"
+
+namespace MainMod {
+
+/// What is known of a line too long to keep, gathered as it streams past.
+struct LongLineFacts {
+  bool HoldsColon = false;
+  bool BlankAfterColon = true;  // only spaces after the first colon
+  bool HoldsLineFeed = false;
+};
+
+/// One listing line without its line end.
+struct ListingLine {
+  std::uint64_t Number = 0;  // counted from 1, as the reader splits them
+  std::uint64_t Length = 0;  // in characters, lone line feeds included
+  bool IsLong = false;       // Length reached the reader's keep limit
+  std::string_view Text;     // the whole line unless IsLong; valid until the next read
+  LongLineFacts Facts;       // set only when IsLong
+};
+
+/// A line ends at a CR, which may be followed by an LF; a lone LF stays in the
+/// line. The last line needs no line end. Memory stays at one block plus one
+/// kept line, however long the lines are.
+class ListingReader {
+ public:
+  /// Lines of `keepLimit` characters or more are not kept: only their facts are.
+  ListingReader(ByteSource& source, std::size_t blockSize, std::size_t keepLimit);
+
+  /// The next line into `line`; false at the end of the listing. Throws RunFailure.
+  bool Next(ListingLine& line);
+
+ private:
+  bool Refill();
+  void Add(std::string_view piece);
+  void Deliver(ListingLine& line, std::string_view text);
+
+  ByteSource& source_;
+  std::size_t block_size_;
+  std::size_t keep_limit_;
+  std::unique_ptr<char[]> block_;
+  std::size_t pos_ = 0, end_ = 0;
+  bool at_end_ = false;
+  bool skip_line_feed_ = false;  // a block ended right after a CR
+
+  // The line that crosses block boundaries, while it is being joined.
+  bool started_ = false;
+  std::string joined_;
+  std::uint64_t length_ = 0;
+  bool is_long_ = false;
+  LongLineFacts facts_;
+  std::uint64_t number_ = 0;
+};
+
+}  // namespace MainMod
+
+#endif  // HEXCHECK_LISTING_READER_H_

@@ -1,0 +1,154 @@
+#include "check_run.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "run_failure.h"
+
+namespace MainMod {
+namespace {
+
+using namespace std::string_literals;
+
+// The record of a line with nothing after its colon; its note is the code-0 character.
+const std::string kZeroLine = "0000 : 00 00 00 00 00 00 00 00 ($00)\0\r\n"s;
+
+constexpr std::size_t kBlockSizes[] = {1, 2, 3, 7, kListingBlockSize};
+
+struct Outcome {
+  std::string report;
+  std::string failure;  // empty when the run went through
+};
+
+Outcome RunListing(std::string_view listing, std::size_t blockSize = kListingBlockSize) {
+  MemorySource source(listing);
+  MemorySink sink;
+  Outcome outcome;
+  try {
+    CheckRun(source, sink, blockSize);
+  } catch (const RunFailure& failure) {
+    outcome.failure = failure.what();
+  }
+  outcome.report = sink.Bytes();
+  return outcome;
+}
+
+/// Runs `listing` with every block size and expects the same outcome from each.
+void ExpectRun(std::string_view listing, std::string_view report, std::string_view failure = "") {
+  for (std::size_t blockSize : kBlockSizes) {
+    Outcome outcome = RunListing(listing, blockSize);
+    EXPECT_EQ(outcome.report, report) << "block size " << blockSize;
+    EXPECT_EQ(outcome.failure, failure) << "block size " << blockSize;
+  }
+}
+
+TEST(CheckRunTest, WritesRecordTextMarkerAndFlags) {
+  ExpectRun(
+      "0300: A9 00 8D 20 C0 60 EA EA\r\n"
+      "0308: 8D 88 B0 0B 8B 18 3B 00\r\n"
+      "0310: a9 0d\r\n"
+      "0400: 20 ED FD\r\n"
+      "0408: 4C 00 03\r\n",
+      "0300 : A9 00 8D 20 C0 60 EA EA ($A4) \r\n"
+      "0308 : 8D 88 B0 0B 8B 18 3B 00 ($16)  {8x} {x8} {xB}\r\n"
+      "0310 : A9 0D 00 00 00 00 00 00 ($A4)?\r\n"
+      "0400 : 20 ED FD 00 00 00 00 00 ($30) \r\n"
+      "#########################\r\n"
+      "\r\n"
+      "0408 : 4C 00 03 00 00 00 00 00 ($4F) \r\n");
+}
+
+TEST(CheckRunTest, LinesWithoutAColonLeaveNoTrace) {
+  ExpectRun("", "");
+  ExpectRun("TITLE\r\n\r\n   \r\n", "");
+  // A title between two lines neither breaks the run nor moves the expected address.
+  ExpectRun("0300: 01\r\nLOOP\r\n\r\n0308: 02\r\n",
+            "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n"
+            "0308 : 02 00 00 00 00 00 00 00 ($02) \r\n");
+}
+
+TEST(CheckRunTest, OnlyAColonGivesTheZeroRecordWithCodeZeroNote) {
+  ExpectRun(":", kZeroLine);
+  // Its address is 0, so after a record it breaks the run, and sets the next address to 8.
+  ExpectRun("0300: 01\r:\r0008: 02", "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n" + kZeroLine +
+                                         "#########################\r\n\r\n"
+                                         "0008 : 02 00 00 00 00 00 00 00 ($02) \r\n");
+}
+
+TEST(CheckRunTest, FlagsCountAllEightBytesInTableOrder) {
+  ExpectRun("0300: 88 BB", "0300 : 88 BB 00 00 00 00 00 00 ($33) \r\n");  // one of each
+  ExpectRun("0300: 8B B8 8B B8", "0300 : 8B B8 8B B8 00 00 00 00 ($00)  {8x} {x8} {Bx} {xB}\r\n");
+  // The marker comes before the flags of the breaking record.
+  ExpectRun("0300: 01\r0400: 80 80",
+            "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n"
+            "0400 : 80 80 00 00 00 00 00 00 ($00) \r\n#########################\r\n {8x}\r\n");
+}
+
+TEST(CheckRunTest, AddressesAreUnsignedAcrossTheSixteenBitRange) {
+  // 7FF8 to 8000 and FFF8 to 10000 are steps of eight; 8000 to FFF8 and 10000 to 0 are breaks.
+  ExpectRun("7FF8: 01\r8000: 02\rFFF8: 03\r10000: 04\r0000: 05",
+            "7FF8 : 01 00 00 00 00 00 00 00 ($01) \r\n"
+            "8000 : 02 00 00 00 00 00 00 00 ($02) \r\n"
+            "FFF8 : 03 00 00 00 00 00 00 00 ($03) \r\n#########################\r\n\r\n"
+            "0000 : 04 00 00 00 00 00 00 00 ($04) \r\n"
+            "0000 : 05 00 00 00 00 00 00 00 ($05) \r\n#########################\r\n\r\n");
+}
+
+TEST(CheckRunTest, TheFirstRecordNeverBreaks) {
+  ExpectRun("1234: 01", "1234 : 01 00 00 00 00 00 00 00 ($01) \r\n");
+}
+
+TEST(CheckRunTest, FailureNamesTheLineAndKeepsTheLinesBefore) {
+  const std::string before = "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n";
+  ExpectRun("0300: 01\r\nTITLE\r\n0308: 1A9\r\n0310: 01\r\n", before,
+            "ASM.txt:3: byte value 1A9 does not fit in a byte");
+  ExpectRun("0300: 01\r\n80000000: 01\r\n", before,
+            "ASM.txt:2: address 80000000 is out of range (at most 7FFFFFFF)");
+  // The last record that can be followed: its line is not written, half or whole.
+  ExpectRun("0300: 01\r\n7FFFFFF8: 01\r\n", before,
+            "ASM.txt:2: address 7FFFFFF8 has no next address in range (at most 7FFFFFF7)");
+  ExpectRun("7FFFFFF7: 01", "FFF7 : 01 00 00 00 00 00 00 00 ($01) \r\n");
+  ExpectRun("0300: 01\r\n0308:" + std::string(32761, ' ') + "01\r\n", before,
+            "ASM.txt:2: line of 32768 characters is too long (at most 32766)");
+}
+
+TEST(CheckRunTest, FailureOnALineWithLineFeedsHintsAtTheLineEnds) {
+  ExpectRun("0300: 01 02\n0308: 03 04\n", "",
+            "ASM.txt:1: byte value 20308 does not fit in a byte (the line holds a line feed; "
+            "lines end with CR or CR LF)");
+}
+
+TEST(CheckRunTest, LongLinesNeedNoMemoryAndFailOnlyWithContentAfterTheColon) {
+  std::string huge(3'000'000, 'x');
+  Outcome noColon = RunListing(huge + "\r0300: 01");
+  EXPECT_EQ(noColon.failure, "");
+  EXPECT_EQ(noColon.report, "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n");
+
+  Outcome blankTail = RunListing(huge + ":" + std::string(100000, ' '));
+  EXPECT_EQ(blankTail.failure, "");
+  EXPECT_EQ(blankTail.report, kZeroLine);
+
+  Outcome content = RunListing("0300: 01\r" + huge + ":\n1", 7);
+  EXPECT_EQ(content.failure,
+            "ASM.txt:2: line of 3000003 characters is too long (at most 32766) (the line holds a "
+            "line feed; lines end with CR or CR LF)");
+  EXPECT_EQ(content.report, "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n");
+}
+
+TEST(CheckRunTest, ReportGrowsPastTheWriteBuffer) {
+  std::string listing, report;
+  for (int i = 0; i < 40000; ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%X: 01\r\n", i * 8);
+    listing += line;
+    std::snprintf(line, sizeof line, "%04X : 01 00 00 00 00 00 00 00 ($01) \r\n", (i * 8) & 0xFFFF);
+    report += line;
+  }
+  // Not EXPECT_EQ: a diff of two megabytes would bury the failure.
+  EXPECT_TRUE(RunListing(listing).report == report);
+}
+
+}  // namespace
+}  // namespace MainMod

@@ -1,0 +1,127 @@
+#include "listing_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "hex_text.h"
+#include "run_failure.h"
+
+namespace MainMod {
+namespace {
+
+using Bytes = std::array<std::uint8_t, 8>;
+
+ListingRecord Parse(std::string_view line) {
+  Records.Reset();
+  ParseLine(line);
+  EXPECT_EQ(Records.Size(), 2u);
+  return Records.Last();
+}
+
+TEST(ParseLineTest, TurnsLinesIntoRecords) {
+  struct Case {
+    std::string_view line;
+    std::int32_t address;
+    Bytes bytes;
+    std::uint8_t check;
+    char note;
+  } cases[] = {
+      {"0300: A9 00 8D 20 C0 60 EA EA",
+       0x300,
+       {0xA9, 0, 0x8D, 0x20, 0xC0, 0x60, 0xEA, 0xEA},
+       0xA4,
+       ' '},
+      {"0310: a9 0d", 0x310, {0xA9, 0x0D}, 0xA4, '?'},  // lower case is foreign
+      {"0300:", 0, {}, 0, '\0'},                        // nothing after the colon
+      {"0300:    ", 0, {}, 0, '\0'},                    // only spaces: the address is not read
+      {":", 0, {}, 0, '\0'},
+      {"0300: A9  8D", 0x300, {0xA9, 0, 0x8D}, 0x24, ' '},  // a second space is an empty token
+      {"0300: A9 8D", 0x300, {0xA9, 0x8D}, 0x24, ' '},
+      {"0300: A9 ", 0x300, {0xA9}, 0xA9, ' '},  // a trailing space ends the cutting
+      {"0300:A9", 0x300, {0xA9}, 0xA9, ' '},
+      {"0300: 1 2 3 4 5 6 7 0 1", 0x300, {1, 2, 3, 4, 5, 6, 7, 1}, 1, ' '},  // the rest is one
+      {"0300: 1 2 3 4 5 6 7 8", 0x300, {1, 2, 3, 4, 5, 6, 7, 8}, 8, ' '},
+      {"L300: 01", 0, {1}, 1, '?'},             // reading stops at L
+      {"0300:\t01", 0x300, {1}, 1, '?'},        // a tab is content, and foreign
+      {"0300: 0A9", 0x300, {0xA9}, 0xA9, ' '},  // leading zeros are fine
+      {"0300: A9 ; load", 0x300, {0xA9}, 0xA9, '?'},
+      {"FFFF: FF", 0xFFFF, {0xFF}, 0xFF, ' '},
+      {"7FFFFFFF: 00", 0x7FFFFFFF, {}, 0, ' '},
+      {"0300: 01:02", 0x300, {1}, 1, ' '},  // reading the token stops at its colon
+      {std::string_view("0300: 01\0", 9), 0x300, {1}, 1, '?'},
+      {"0300: \xA9 01", 0x300, {0, 1}, 1, '?'},  // codes above 127 are foreign
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.line));
+    ListingRecord record = Parse(c.line);
+    EXPECT_EQ(record.Address, c.address);
+    EXPECT_EQ(record.Bytes, c.bytes);
+    EXPECT_EQ(record.Check, c.check);
+    EXPECT_EQ(record.Note, c.note);
+  }
+}
+
+TEST(ParseLineTest, EveryCharacterOutsideTheListingAlphabetSetsTheNote) {
+  for (int code = 0; code < 256; ++code) {
+    std::string line = "0300: 01";
+    line += static_cast<char>(code);
+    bool allowed = code == ' ' || (code >= '0' && code <= ':') || (code >= 'A' && code <= 'F');
+    EXPECT_EQ(Parse(line).Note, allowed ? ' ' : '?') << "code " << code;
+  }
+}
+
+TEST(ParseLineTest, FailsOnValuesThatDoNotFit) {
+  struct Case {
+    std::string line;
+    std::string message;
+  } cases[] = {
+      {"0300: 1A9", "byte value 1A9 does not fit in a byte"},
+      {"0300: 01 02 03 04 05 06 07 EA 4C", "byte value EA4C does not fit in a byte"},
+      {"0300: 100", "byte value 100 does not fit in a byte"},
+      {"80000000: 00", "address 80000000 is out of range (at most 7FFFFFFF)"},
+      {"123456789ABCDEF0123: 00", "address 123456789ABCDEF0123 is out of range (at most 7FFFFFFF)"},
+      {std::string(32760, '0') + ":" + std::string(5, ' ') + "1",
+       "line of 32767 characters is too long (at most 32766)"},
+  };
+  for (const Case& c : cases) {
+    Records.Reset();
+    try {
+      ParseLine(c.line);
+      ADD_FAILURE() << "no failure for " << c.line.substr(0, 40);
+    } catch (const LineFailure& failure) {
+      EXPECT_EQ(failure.what(), c.message);
+    }
+  }
+}
+
+TEST(ParseLineTest, LongLinesFailOnlyWithSomethingAfterTheColon) {
+  std::string spaces(40000, ' ');
+  EXPECT_EQ(Parse(std::string(32765, '0') + ":").Note, '\0');    // 32766 characters
+  EXPECT_EQ(Parse(std::string(32764, '0') + ":1").Bytes[0], 1);  // 32766 with content
+  EXPECT_EQ(Parse("0300:" + spaces).Note, '\0');
+  Records.Reset();
+  EXPECT_THROW(ParseLine(std::string(32765, '0') + ":1"), LineFailure);
+
+  Records.Reset();
+  ParseLongLine(50000, true);
+  EXPECT_EQ(Records.Size(), 2u);
+  EXPECT_EQ(Records.Last().Note, '\0');
+  EXPECT_THROW(ParseLongLine(50000, false), LineFailure);
+}
+
+TEST(RecordListTest, KeepsEveryRecordInOrderAcrossChunks) {
+  Records.Reset();
+  EXPECT_EQ(Records.Size(), 1u);
+  for (int i = 1; i <= 10000; ++i) {
+    ParseLine(HexNumber(i) + ": 01");
+    ASSERT_EQ(Records.Last().Address, i);
+  }
+  EXPECT_EQ(Records.Size(), 10001u);
+  Records.Reset();
+  EXPECT_EQ(Records.Size(), 1u);
+  EXPECT_EQ(Records.Last().Address, 0);
+}
+
+}  // namespace
+}  // namespace MainMod

@@ -1,0 +1,117 @@
+#include "listing_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace MainMod {
+namespace {
+
+constexpr std::size_t kBlockSizes[] = {1, 2, 3, 7, 1 << 20};
+
+struct Line {
+  std::uint64_t number, length;
+  std::string text;  // "<long>" for a line not kept
+  bool operator==(const Line&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Line& line) {
+  return os << line.number << ":" << line.length << ":\"" << line.text << '"';
+}
+
+std::vector<Line> ReadAll(std::string_view bytes, std::size_t blockSize,
+                          std::size_t keepLimit = 1000) {
+  MemorySource source(bytes);
+  ListingReader reader(source, blockSize, keepLimit);
+  std::vector<Line> lines;
+  ListingLine line;
+  while (reader.Next(line)) {
+    lines.push_back(
+        {line.Number, line.Length, line.IsLong ? std::string("<long>") : std::string(line.Text)});
+  }
+  return lines;
+}
+
+TEST(ListingReaderTest, SplitsAtCrWithOptionalLfWhateverTheBlockSize) {
+  struct Case {
+    std::string_view bytes;
+    std::vector<Line> lines;
+  } cases[] = {
+      {"", {}},
+      {"A", {{1, 1, "A"}}},
+      {"A\r\nB\r\n", {{1, 1, "A"}, {2, 1, "B"}}},
+      {"A\rB", {{1, 1, "A"}, {2, 1, "B"}}},
+      {"A\nB\n", {{1, 4, "A\nB\n"}}},  // a lone LF stays in the line
+      {"\r\r\n\r", {{1, 0, ""}, {2, 0, ""}, {3, 0, ""}}},
+      {"A\r\n\nB", {{1, 1, "A"}, {2, 2, "\nB"}}},  // only one LF belongs to the line end
+      {"A\r\r\nB", {{1, 1, "A"}, {2, 0, ""}, {3, 1, "B"}}},
+      {"\n", {{1, 1, "\n"}}},
+      {std::string_view("a\0b\r\xff", 5), {{1, 3, std::string("a\0b", 3)}, {2, 1, "\xff"}}},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t blockSize : kBlockSizes) {
+      EXPECT_EQ(ReadAll(c.bytes, blockSize), c.lines)
+          << "block size " << blockSize << " on \"" << c.bytes << '"';
+    }
+  }
+}
+
+TEST(ListingReaderTest, LfAsFirstByteOfTheNextBlockEndsTheLineBefore) {
+  // With block size 2, the CR is the last byte of the first block.
+  EXPECT_EQ(ReadAll("A\r\nB", 2), (std::vector<Line>{{1, 1, "A"}, {2, 1, "B"}}));
+  EXPECT_EQ(ReadAll("A\r\n\n", 2), (std::vector<Line>{{1, 1, "A"}, {2, 1, "\n"}}));
+}
+
+TEST(ListingReaderTest, KeepsShortLinesAndOnlyFactsOfLongOnes) {
+  for (std::size_t blockSize : kBlockSizes) {
+    SCOPED_TRACE(blockSize);
+    std::string bytes =
+        "ABCD\r"
+        "ABCDE\r"
+        "AB:  \n  \r"
+        "xx\nx:x\r"
+        "x:  x\r"
+        "xxxxxxxx\r";
+    MemorySource source(bytes);
+    ListingReader reader(source, blockSize, 5);
+    ListingLine line;
+    ASSERT_TRUE(reader.Next(line));
+    EXPECT_FALSE(line.IsLong);
+    EXPECT_EQ(line.Text, "ABCD");
+
+    struct Facts {
+      std::uint64_t length;
+      bool colon, blankAfterColon, lineFeed;
+    } expected[] = {
+        {5, false, true, false}, {8, true, false, true},  // the LF after the colon is content
+        {6, true, false, true},  {5, true, false, false}, {8, false, true, false},
+    };
+    for (const Facts& facts : expected) {
+      ASSERT_TRUE(reader.Next(line));
+      EXPECT_TRUE(line.IsLong);
+      EXPECT_TRUE(line.Text.empty());
+      EXPECT_EQ(line.Length, facts.length);
+      EXPECT_EQ(line.Facts.HoldsColon, facts.colon);
+      EXPECT_EQ(line.Facts.BlankAfterColon, facts.blankAfterColon);
+      EXPECT_EQ(line.Facts.HoldsLineFeed, facts.lineFeed);
+    }
+    EXPECT_FALSE(reader.Next(line));
+  }
+}
+
+TEST(ListingReaderTest, ColonWithOnlySpacesAfterItInALongLineIsBlank) {
+  for (std::size_t blockSize : kBlockSizes) {
+    std::string bytes = "0300:" + std::string(20, ' ');
+    MemorySource source(bytes);
+    ListingReader reader(source, blockSize, 5);
+    ListingLine line;
+    ASSERT_TRUE(reader.Next(line));
+    EXPECT_TRUE(line.IsLong);
+    EXPECT_TRUE(line.Facts.HoldsColon);
+    EXPECT_TRUE(line.Facts.BlankAfterColon);
+  }
+}
+
+}  // namespace
+}  // namespace MainMod
