@@ -1,98 +1,17 @@
 // Runs the built hexcheck in a fresh folder and compares everything a person sees.
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
-
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "hexcheck_runner.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  ASSERT_TRUE(out.good()) << path;
-}
-
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
-
-class EndToEndTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "hexcheck-e2e-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    dir_ = root_ / "work";
-    fs::create_directory(dir_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(root_, ignored);
-  }
-
-  /// Runs hexcheck in the folder, with `stdoutPath` as its standard output.
-  Result Run(std::vector<std::string> args = {}, std::string stdoutPath = "") {
-    fs::path outPath = stdoutPath.empty() ? root_ / "stdout" : fs::path(stdoutPath);
-    fs::path errPath = root_ / "stderr";
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      int in = ::open("/dev/null", O_RDONLY);
-      int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (in < 0 || out < 0 || err < 0 || ::chdir(dir_.c_str()) != 0)
-        ::_exit(126);
-      ::dup2(in, 0);
-      ::dup2(out, 1);
-      ::dup2(err, 2);
-      std::vector<char*> argv{const_cast<char*>(HEXCHECK_PATH)};
-      for (std::string& arg : args)
-        argv.push_back(arg.data());
-      argv.push_back(nullptr);
-      ::execv(HEXCHECK_PATH, argv.data());
-      ::_exit(127);
-    }
-    Result result;
-    int status = 0;
-    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-      result.status = WEXITSTATUS(status);
-    }
-    if (stdoutPath.empty())
-      result.out = ReadFile(outPath);
-    result.err = ReadFile(errPath);
-    return result;
-  }
-
-  fs::path Listing() const { return dir_ / "ASM.txt"; }
-  fs::path Report() const { return dir_ / "result.txt"; }
-
-  /// Expects a failed run with `message`, no bell, and an old report left as it was.
-  void ExpectFailureKeepingOldReport(const std::string& message) {
-    WriteFile(Report(), "old report\r\n");
-    Result result = Run();
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "hexcheck: " + message + "\n");
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(ReadFile(Report()), "old report\r\n");
-  }
-
-  fs::path root_, dir_;
-};
+using hexcheck_test::ReadFile;
+using hexcheck_test::WriteFile;
+using Result = hexcheck_test::RunResult;
+using EndToEndTest = hexcheck_test::HexcheckFolderTest;
 
 constexpr std::string_view kListing =
     "DEMO LOADER\r\n"

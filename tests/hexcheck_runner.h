@@ -1,0 +1,47 @@
+// Runs the built hexcheck in a fresh temporary folder, as a person would.
+#ifndef HEXCHECK_TESTS_HEXCHECK_RUNNER_H_
+#define HEXCHECK_TESTS_HEXCHECK_RUNNER_H_
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hexcheck_test {
+
+std::string ReadFile(const std::filesystem::path& path);
+void WriteFile(const std::filesystem::path& path, std::string_view bytes);
+
+/// What a run shows: exit status (-1 if it did not exit), standard output, standard error.
+struct RunResult {
+  int status = -1;
+  std::string out, err;
+};
+
+/// A fixture with a fresh folder to run hexcheck in; removed afterwards.
+class HexcheckFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  /// Runs hexcheck in the folder with `args`, standard input from the null
+  /// device and standard output into `stdoutPath` (a file of the fixture's own
+  /// when empty, whose bytes then come back in RunResult::out).
+  RunResult Run(std::vector<std::string> args = {}, const std::string& stdoutPath = "");
+
+  std::filesystem::path Listing() const { return dir_ / "ASM.txt"; }
+  std::filesystem::path Report() const { return dir_ / "result.txt"; }
+
+  /// Expects a failed run with `message` (without "hexcheck: "), no bell, and
+  /// an old report left as it was.
+  void ExpectFailureKeepingOldReport(const std::string& message);
+
+  std::filesystem::path root_;  // holds dir_ and the captured output
+  std::filesystem::path dir_;   // the folder hexcheck runs in
+};
+
+}  // namespace hexcheck_test
+
+#endif  // HEXCHECK_TESTS_HEXCHECK_RUNNER_H_
