@@ -46,5 +46,6 @@ $sudo dpkg -i --path-include='/usr/share/man/man1/hexcheck.1*' "$deb"
 trap '$sudo dpkg -r hexcheck >/dev/null; rm -rf "$prefix"' EXIT
 [ "$(command -v hexcheck)" = /usr/bin/hexcheck ]
 [ "$(hexcheck --version)" = "hexcheck $version" ]
-MANPAGER=cat MANWIDTH=80 man hexcheck | grep -q "listing typed in as hex text"
+MANPAGER=cat MANWIDTH=80 man hexcheck >"$prefix/man.txt"
+grep -q "listing typed in as hex text" "$prefix/man.txt"
 echo "50-package: $deb installs; hexcheck --version and man hexcheck work"
