@@ -53,6 +53,10 @@ std::unique_ptr<FileSource> OpenListing(const std::string& name);
 /// itself (through a link): then it fails and leaves both files untouched.
 std::unique_ptr<FileSink> OpenReport(const std::string& name, const FileSource& listing);
 
+/// Makes standard output and standard error pass their bytes unchanged, as
+/// they do on POSIX systems (Windows would write "\n" as CR LF).
+void UseBinaryStandardStreams();
+
 /// Writes one BEL to standard output. Throws RunFailure if that fails.
 void SoundBell();
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "check_run.h"
+#include "file_io.h"
 #include "run_failure.h"
 
 namespace {
@@ -43,6 +44,7 @@ int PrintOrFail(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  MainMod::UseBinaryStandardStreams();
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0)
     return PrintOrFail(kUsage);
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {

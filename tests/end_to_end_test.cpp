@@ -42,6 +42,19 @@ TEST_F(EndToEndTest, WritesTheReportAndRingsTheBell) {
   EXPECT_EQ(ReadFile(Listing()), kListing);
 }
 
+// Every byte is read and written as it is: no CR LF translation, no end of file at Ctrl-Z.
+TEST_F(EndToEndTest, FilesPassEveryByteUnchanged) {
+  WriteFile(Listing(), "0300: 01\x1A\r0308: 02\n\r\n0310: 1A\r");
+  Result result = Run();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "\a");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(ReadFile(Report()),
+            "0300 : 01 00 00 00 00 00 00 00 ($01)?\r\n"
+            "0308 : 02 00 00 00 00 00 00 00 ($02)?\r\n"
+            "0310 : 1A 00 00 00 00 00 00 00 ($1A) \r\n");
+}
+
 TEST_F(EndToEndTest, EmptyListingGivesEmptyReport) {
   WriteFile(Listing(), "");
   Result result = Run();
@@ -66,14 +79,18 @@ TEST_F(EndToEndTest, ListingThatIsAFolderFailsBeforeTheReportIsTouched) {
 
 TEST_F(EndToEndTest, ReportThatIsTheListingFailsAndLeavesBothAlone) {
   WriteFile(Listing(), kListing);
-  fs::create_symlink("ASM.txt", Report());
+  fs::create_hard_link(Listing(), Report());
   Result result = Run();
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "hexcheck: result.txt: is the same file as ASM.txt\n");
+  EXPECT_EQ(result.out, "");
   EXPECT_EQ(ReadFile(Listing()), kListing);
 
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links need extra rights on Windows";
+#endif
   fs::remove(Report());
-  fs::create_hard_link(Listing(), Report());
+  fs::create_symlink("ASM.txt", Report());
   EXPECT_EQ(Run().err, "hexcheck: result.txt: is the same file as ASM.txt\n");
   EXPECT_EQ(ReadFile(Listing()), kListing);
 }
@@ -88,6 +105,9 @@ TEST_F(EndToEndTest, BadLineFailsWithItsNumberKeepingTheReportSoFar) {
 }
 
 TEST_F(EndToEndTest, FullDiskIsAFailureWithoutBell) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no /dev/full";
+#endif
   WriteFile(Listing(), kListing);
   fs::create_symlink("/dev/full", Report());
   Result result = Run();
@@ -106,6 +126,9 @@ TEST_F(EndToEndTest, ReportThatIsAFolderFails) {
 }
 
 TEST_F(EndToEndTest, BellThatCannotBeWrittenIsAFailure) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no /dev/full";
+#endif
   WriteFile(Listing(), kListing);
   Result result = Run({}, "/dev/full");
   EXPECT_EQ(result.status, 1);

@@ -1,8 +1,12 @@
 #include "hexcheck_runner.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <fstream>
 #include <iterator>
@@ -22,10 +26,125 @@ void WriteFile(const fs::path& path, std::string_view bytes) {
   ASSERT_TRUE(out.good()) << path;
 }
 
-void HexcheckFolderTest::SetUp() {
+namespace {
+
+#ifdef _WIN32
+
+fs::path MakeFreshFolder() {
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    fs::path path =
+        fs::temp_directory_path() / ("hexcheck-e2e-" + std::to_string(::GetCurrentProcessId()) +
+                                     "-" + std::to_string(counter++));
+    if (fs::create_directory(path))
+      return path;
+  }
+  return {};
+}
+
+/// Quotes `arg` the way the C runtime splits a command line back into arguments.
+std::wstring QuotedArgument(const std::wstring& arg) {
+  if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos)
+    return arg;
+  std::wstring quoted = L"\"";
+  std::size_t backslashes = 0;
+  for (wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(2 * backslashes, L'\\');
+  return quoted + L"\"";
+}
+
+HANDLE OpenInheritable(const fs::path& path, DWORD access, DWORD disposition) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  return ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       &inherit, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+int RunProgram(const fs::path& program, const std::vector<std::string>& args, const fs::path& dir,
+               const fs::path& outPath, const fs::path& errPath) {
+  HANDLE in = OpenInheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
+  HANDLE out = OpenInheritable(outPath, GENERIC_WRITE, CREATE_ALWAYS);
+  HANDLE err = OpenInheritable(errPath, GENERIC_WRITE, CREATE_ALWAYS);
+  int status = -1;
+  if (in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE) {
+    std::wstring commandLine = QuotedArgument(program.wstring());
+    for (const std::string& arg : args)
+      commandLine += L" " + QuotedArgument(fs::path(arg).wstring());
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    if (::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                         dir.c_str(), &startup, &process)) {
+      DWORD code = 0;
+      ::WaitForSingleObject(process.hProcess, INFINITE);
+      // Exception codes (0xC0000005 and the like) are no exit status.
+      if (::GetExitCodeProcess(process.hProcess, &code) && code < 0x80000000u)
+        status = static_cast<int>(code);
+      ::CloseHandle(process.hThread);
+      ::CloseHandle(process.hProcess);
+    }
+  }
+  for (HANDLE handle : {in, out, err}) {
+    if (handle != INVALID_HANDLE_VALUE)
+      ::CloseHandle(handle);
+  }
+  return status;
+}
+
+#else
+
+fs::path MakeFreshFolder() {
   std::string pattern = (fs::temp_directory_path() / "hexcheck-e2e-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  root_ = pattern;
+  if (::mkdtemp(pattern.data()) == nullptr)
+    return {};
+  return pattern;
+}
+
+int RunProgram(const fs::path& program, const std::vector<std::string>& args, const fs::path& dir,
+               const fs::path& outPath, const fs::path& errPath) {
+  std::vector<std::string> argvText{program.string()};
+  argvText.insert(argvText.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : argvText)
+    argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int in = ::open("/dev/null", O_RDONLY);
+    int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || ::chdir(dir.c_str()) != 0)
+      ::_exit(126);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+    return WEXITSTATUS(status);
+  return -1;
+}
+
+#endif
+
+}  // namespace
+
+void HexcheckFolderTest::SetUp() {
+  root_ = MakeFreshFolder();
+  ASSERT_FALSE(root_.empty());
   dir_ = root_ / "work";
   fs::create_directory(dir_);
 }
@@ -39,28 +158,8 @@ void HexcheckFolderTest::TearDown() {
 RunResult HexcheckFolderTest::Run(std::vector<std::string> args, const std::string& stdoutPath) {
   fs::path outPath = stdoutPath.empty() ? root_ / "stdout" : fs::path(stdoutPath);
   fs::path errPath = root_ / "stderr";
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int in = ::open("/dev/null", O_RDONLY);
-    int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0 || ::chdir(dir_.c_str()) != 0)
-      ::_exit(126);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    std::vector<char*> argv{const_cast<char*>(HEXCHECK_PATH)};
-    for (std::string& arg : args)
-      argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    ::execv(HEXCHECK_PATH, argv.data());
-    ::_exit(127);
-  }
   RunResult result;
-  int status = 0;
-  if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-    result.status = WEXITSTATUS(status);
-  }
+  result.status = RunProgram(fs::absolute(HEXCHECK_PATH), args, dir_, outPath, errPath);
   if (stdoutPath.empty())
     result.out = ReadFile(outPath);
   result.err = ReadFile(errPath);

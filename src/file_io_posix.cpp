@@ -105,6 +105,8 @@ std::unique_ptr<FileSink> OpenReport(const std::string& name, const FileSource& 
   return report;
 }
 
+void UseBinaryStandardStreams() {}
+
 void SoundBell() {
   WriteAll(STDOUT_FILENO, "\a", "standard output");
 }

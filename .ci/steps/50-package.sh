@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Installs into a temporary prefix, builds the Debian package, and installs it for real.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+source .ci/lib.sh
+
+need_packages cmake make g++ googletest libgtest-dev dpkg-dev file man-db
+
+version=$(sed -n 's/^project(hexcheck VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+build=build/release
+cmake --preset release >/dev/null
+cmake --build --preset release >/dev/null
+
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" >/dev/null
+expected="bin/hexcheck
+share/doc/hexcheck/ASM.txt
+share/doc/hexcheck/README.md
+share/man/man1/hexcheck.1"
+installed=$(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+if [ "$installed" != "$expected" ]; then
+  printf '50-package: cmake --install gave\n%s\ninstead of\n%s\n' "$installed" "$expected" >&2
+  exit 1
+fi
+[ "$("$prefix/bin/hexcheck" --version)" = "hexcheck $version" ]
+echo "50-package: cmake --install gives the program, the manual page and the documentation"
+
+rm -f "$build"/hexcheck_*.deb
+(cd "$build" && cpack -G DEB >/dev/null)
+deb="$build/hexcheck_${version}_amd64.deb"
+[ -f "$deb" ] || { echo "50-package: no $deb" >&2; exit 1; }
+dpkg-deb -I "$deb"
+dpkg-deb -c "$deb"
+dpkg-deb -f "$deb" Section | grep -qx utils
+dpkg-deb -f "$deb" Depends | grep -q libc6
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+if dpkg -s hexcheck >/dev/null 2>&1; then
+  echo "50-package: hexcheck is already installed here; not installing the package over it" >&2
+  exit 1
+fi
+# Some images keep dpkg from installing manual pages; this one must land.
+$sudo dpkg -i --path-include='/usr/share/man/man1/hexcheck.1*' "$deb"
+trap '$sudo dpkg -r hexcheck >/dev/null; rm -rf "$prefix"' EXIT
+[ "$(command -v hexcheck)" = /usr/bin/hexcheck ]
+[ "$(hexcheck --version)" = "hexcheck $version" ]
+MANPAGER=cat MANWIDTH=80 man hexcheck >"$prefix/man.txt"
+grep -q "listing typed in as hex text" "$prefix/man.txt"
+echo "50-package: $deb installs; hexcheck --version and man hexcheck work"
