@@ -1,6 +1,8 @@
 #include "check_run.h"
 
+#include <array>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "file_io.h"
@@ -28,8 +30,9 @@ char* PutHexByte(char* out, std::uint8_t value) {
 }
 
 char* PutRecordText(char* out, const ListingRecord& record) {
-  std::string address = HexAddress(record.Address);
-  out = Put(out, std::string_view(address).substr(address.size() - 4));
+  // The last four characters of HexAddress(Address): the low 16 bits.
+  out = PutHexByte(out, static_cast<std::uint8_t>(record.Address >> 8));
+  out = PutHexByte(out, static_cast<std::uint8_t>(record.Address));
   out = Put(out, " : ");
   out = PutHexByte(out, record.Bytes[0]);
   for (std::size_t i = 1; i < 8; ++i) {
@@ -62,19 +65,32 @@ constexpr DigitFlag kDigitFlags[] = {
     {0x0F, 0x0B, " {xB}"},
 };
 
+/// For each byte value, one count byte per flag: 1 where the byte passes its test.
+/// Eight bytes can add up to 8 in a count, so the counts never run into each other.
+constexpr std::array<std::uint32_t, 256> MakeFlagCounts() {
+  std::array<std::uint32_t, 256> counts{};
+  for (int b = 0; b < 256; ++b) {
+    for (std::size_t i = 0; i < std::size(kDigitFlags); ++i) {
+      if ((b & kDigitFlags[i].Mask) == kDigitFlags[i].Value)
+        counts[b] |= std::uint32_t{1} << (8 * i);
+    }
+  }
+  return counts;
+}
+constexpr std::array<std::uint32_t, 256> kFlagCounts = MakeFlagCounts();
+
 char* PutFlags(char* out, const ListingRecord& record) {
-  for (const DigitFlag& flag : kDigitFlags) {
-    int count = 0;
-    for (std::uint8_t b : record.Bytes)
-      count += (b & flag.Mask) == flag.Value;
-    if (count > 1)
-      out = Put(out, flag.Text);
+  std::uint32_t counts = 0;
+  for (std::uint8_t b : record.Bytes)
+    counts += kFlagCounts[b];
+  // Most lines have no flag at all: no count above 1.
+  if ((counts & 0xFEFEFEFE) == 0)
+    return out;
+  for (std::size_t i = 0; i < std::size(kDigitFlags); ++i) {
+    if (((counts >> (8 * i)) & 0xFF) > 1)
+      out = Put(out, kDigitFlags[i].Text);
   }
   return out;
-}
-
-bool HoldsColon(const ListingLine& line) {
-  return line.IsLong ? line.Facts.HoldsColon : line.Text.find(':') != line.Text.npos;
 }
 
 bool HoldsLineFeed(const ListingLine& line) {
@@ -92,18 +108,20 @@ bool HoldsLineFeed(const ListingLine& line) {
 
 void CheckLines(ListingReader& reader, ReportWriter& writer) {
   std::int32_t NextAddress = 0;
-  char text[kMaxReportLine];
   ListingLine line;
   while (reader.Next(line)) {
-    if (!HoldsColon(line))
-      continue;
     try {
       if (line.IsLong) {
+        if (!line.Facts.HoldsColon)
+          continue;
         ParseLongLine(line.Length, line.Facts.BlankAfterColon);
-      } else {
+      } else if (!ParseCommonLine(line.Text)) {
+        if (line.Text.find(':') == line.Text.npos)
+          continue;
         ParseLine(line.Text);
       }
-      writer.Append({text, FormatReportLine(Records.Last(), NextAddress, text)});
+      char* out = writer.Space(kMaxReportLine);
+      writer.Commit(out + FormatReportLine(Records.Last(), NextAddress, out));
     } catch (const LineFailure& failure) {
       FailAt(line, failure);
     }

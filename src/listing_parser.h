@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -26,13 +27,26 @@ class RecordList {
   /// Back to the start of a run: one all-zero record that is never read.
   void Reset();
   /// Appends an all-zero record and returns it for filling.
-  ListingRecord& AppendZero();
-  const ListingRecord& Last() const;
+  ListingRecord& AppendZero() {
+    if (next_ == chunk_end_)
+      AddChunk();
+    ++size_;
+    return *new (next_++) ListingRecord{};
+  }
+  const ListingRecord& Last() const { return next_[-1]; }
   std::size_t Size() const { return size_; }
 
  private:
-  static constexpr std::size_t kChunkRecords = 4096;
-  std::vector<std::unique_ptr<ListingRecord[]>> chunks_;
+  void AddChunk();
+
+  // One huge page where the system has them: fewer page faults by far.
+  static constexpr std::size_t kChunkBytes = std::size_t{2} << 20;
+  struct FreeChunk {
+    void operator()(ListingRecord* chunk) const;
+  };
+  std::vector<std::unique_ptr<ListingRecord, FreeChunk>> chunks_;
+  ListingRecord* next_ = nullptr;  // the free slot for the next record
+  ListingRecord* chunk_end_ = nullptr;
   std::size_t size_ = 0;
 };
 
@@ -46,6 +60,12 @@ inline constexpr std::size_t kLineLengthLimit = 32767;
 /// Records. Throws LineFailure for a byte value above FF, an address above
 /// 7FFFFFFF, or a line of kLineLengthLimit characters or more.
 void ParseLine(std::string_view line);
+
+/// ParseLine for the common line, made only of capitals, digits, one colon and
+/// single spaces: a hex address of up to eight digits, a colon, and one to
+/// eight tokens of one or two digits, each after one space. Appends its record
+/// and returns true; for any other line returns false and leaves Records alone.
+bool ParseCommonLine(std::string_view line);
 
 /// ParseLine for a line of `length` >= kLineLengthLimit characters that holds
 /// a colon, known only by whether nothing but spaces follows that colon.
