@@ -93,6 +93,40 @@ char* PutFlags(char* out, const ListingRecord& record) {
   return out;
 }
 
+/// After the record text: the marker, the flags and the line end.
+std::size_t PutLineRest(char* out, char* end, const ListingRecord& record,
+                        std::int32_t& NextAddress, std::int32_t following) {
+  if (record.Address != NextAddress && NextAddress != 0) {
+    end = Put(end, kLineEnd);
+    end = Put(end, kMarkerLine);
+    end = Put(end, kLineEnd);
+  }
+  NextAddress = following;
+  end = PutFlags(end, record);
+  end = Put(end, kLineEnd);
+  return static_cast<std::size_t>(end - out);
+}
+
+/// Whether `line`, read by ParseCommonLine, is "HHHH: HH HH HH HH HH HH HH HH":
+/// then its digits are already those of the record text.
+bool IsInReportForm(std::string_view line) {
+  return line.size() == 4 + 1 + 8 * 3 && line[4] == ':';
+}
+
+/// FormatReportLine for a line in report form, copying its digits.
+std::size_t FormatReportFormLine(std::string_view line, const ListingRecord& record,
+                                 std::int32_t& NextAddress, char* out) {
+  std::int32_t following = AddressAfter(record.Address);
+  std::memcpy(out, line.data(), 4);
+  char* end = Put(out + 4, " :");
+  std::memcpy(end, line.data() + 5, 8 * 3);
+  end = Put(end + 8 * 3, " ($");
+  end = PutHexByte(end, record.Check);
+  *end++ = ')';
+  *end++ = record.Note;
+  return PutLineRest(out, end, record, NextAddress, following);
+}
+
 bool HoldsLineFeed(const ListingLine& line) {
   return line.IsLong ? line.Facts.HoldsLineFeed : line.Text.find('\n') != line.Text.npos;
 }
@@ -115,7 +149,13 @@ void CheckLines(ListingReader& reader, ReportWriter& writer) {
         if (!line.Facts.HoldsColon)
           continue;
         ParseLongLine(line.Length, line.Facts.BlankAfterColon);
-      } else if (!ParseCommonLine(line.Text)) {
+      } else if (ParseCommonLine(line.Text)) {
+        if (IsInReportForm(line.Text)) {
+          char* out = writer.Space(kMaxReportLine);
+          writer.Commit(out + FormatReportFormLine(line.Text, Records.Last(), NextAddress, out));
+          continue;
+        }
+      } else {
         if (line.Text.find(':') == line.Text.npos)
           continue;
         ParseLine(line.Text);
@@ -133,16 +173,7 @@ void CheckLines(ListingReader& reader, ReportWriter& writer) {
 std::size_t FormatReportLine(const ListingRecord& record, std::int32_t& NextAddress, char* out) {
   // Checked first, so that a failing record leaves no part of its line behind.
   std::int32_t following = AddressAfter(record.Address);
-  char* end = PutRecordText(out, record);
-  if (record.Address != NextAddress && NextAddress != 0) {
-    end = Put(end, kLineEnd);
-    end = Put(end, kMarkerLine);
-    end = Put(end, kLineEnd);
-  }
-  NextAddress = following;
-  end = PutFlags(end, record);
-  end = Put(end, kLineEnd);
-  return static_cast<std::size_t>(end - out);
+  return PutLineRest(out, PutRecordText(out, record), record, NextAddress, following);
 }
 
 void CheckRun(ByteSource& listing, ByteSink& report, std::size_t blockSize) {

@@ -16,8 +16,11 @@ namespace MainMod {
 RecordList Records;
 
 void RecordList::Reset() {
-  chunks_.clear();
-  next_ = chunk_end_ = nullptr;
+  // The first chunk stays: runs in tests and fuzzing follow each other quickly.
+  if (chunks_.size() > 1)
+    chunks_.resize(1);
+  next_ = chunks_.empty() ? nullptr : chunks_.front().get();
+  chunk_end_ = chunks_.empty() ? nullptr : next_ + kChunkRecords;
   size_ = 0;
   AppendZero();
 }
@@ -30,7 +33,7 @@ void RecordList::AddChunk() {
   ::madvise(chunk, kChunkBytes, MADV_HUGEPAGE);
 #endif
   next_ = static_cast<ListingRecord*>(chunk);
-  chunk_end_ = next_ + kChunkBytes / sizeof(ListingRecord);
+  chunk_end_ = next_ + kChunkRecords;
 }
 
 void RecordList::FreeChunk::operator()(ListingRecord* chunk) const {

@@ -20,6 +20,9 @@ struct ListingRecord {
   char Note = '\0';  // ' ' clean, '?' foreign character, code 0 when nothing follows the colon
 };
 
+// Records keeps every record of a run: its size is the run's memory per record.
+static_assert(sizeof(ListingRecord) == 16);
+
 /// Every record of the run in order, the newest last. It grows in fixed
 /// chunks, so a long listing never copies it or doubles its peak memory.
 class RecordList {
@@ -41,6 +44,7 @@ class RecordList {
 
   // One huge page where the system has them: fewer page faults by far.
   static constexpr std::size_t kChunkBytes = std::size_t{2} << 20;
+  static constexpr std::size_t kChunkRecords = kChunkBytes / sizeof(ListingRecord);
   struct FreeChunk {
     void operator()(ListingRecord* chunk) const;
   };
