@@ -4,7 +4,7 @@
 Runs the two alternately in the listing's folder, so that both meet the same
 state of the machine, and prints for each listing the median wall times,
 their ratio, lines per second and hexcheck's peak resident memory (from the
-child's own rusage) per record.
+child's own rusage), also per record.
 """
 import argparse
 import hashlib
@@ -12,18 +12,17 @@ import os
 import statistics
 import subprocess
 import sys
-import time
 
 
 def run(command, folder):
     """Runs `command` through sh in `folder`; gives (seconds, peak KiB, status)."""
-    start = time.perf_counter()
-    child = subprocess.Popen(["sh", "-c", "exec " + command], cwd=folder,
-                             stdout=subprocess.DEVNULL)
-    _, status, usage = os.wait4(child.pid, 0)
-    seconds = time.perf_counter() - start
-    child.returncode = os.waitstatus_to_exitcode(status)
-    return seconds, usage.ru_maxrss, child.returncode
+    result = subprocess.run([TIME_RUN, "sh", "-c", "exec " + command], cwd=folder,
+                            stdout=subprocess.PIPE, check=True, text=True)
+    seconds, peak, status = result.stdout.split()
+    return float(seconds), int(peak), int(status)
+
+
+TIME_RUN = None
 
 
 def sha256(path):
@@ -46,6 +45,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--hexcheck", required=True)
     parser.add_argument("--make-listing", required=True)
+    parser.add_argument("--time-run", required=True, help="the launcher that times one run")
     parser.add_argument("--folder", required=True, help="where the listings are written")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--checksum", help="LINES=FILE: the report of that listing must match")
@@ -58,7 +58,9 @@ def main():
         with open(path) as f:
             expected[int(lines)] = f.read().split()[0]
 
-    hexcheck = os.path.abspath(args.hexcheck)
+    global TIME_RUN
+    TIME_RUN = os.path.abspath(args.time_run)
+    hexcheck = os.path.abspath(args.hexcheck) + " >/dev/null"
     rows = []
     failed = False
     for lines in args.lines:
@@ -90,18 +92,30 @@ def main():
         hex_median = statistics.median(ours)
         cat_median = statistics.median(theirs)
         rows.append((lines, os.path.getsize(listing), hex_median, cat_median,
-                     lines / hex_median, max(peaks) * 1024 / records))
+                     lines / hex_median, max(peaks) * 1024, records))
         os.remove(listing)
         os.remove(report)
 
     print()
     print(f"medians of {args.runs} runs each, hexcheck and cat alternately")
     print()
-    print("| lines | listing MB | hexcheck s | cat s | ratio | lines/s | peak RSS bytes/record |")
-    print("|---:|---:|---:|---:|---:|---:|---:|")
-    for lines, size, ours, theirs, rate, per_record in rows:
+    print("| lines | listing MB | hexcheck s | cat s | ratio | lines/s | peak RSS MiB "
+          "| peak bytes/record |")
+    print("|---:|---:|---:|---:|---:|---:|---:|---:|")
+    for lines, size, ours, theirs, rate, peak, records in rows:
         print(f"| {lines:,} | {size / 1e6:.1f} | {ours:.4f} | {theirs:.4f} | "
-              f"{ours / theirs:.2f} | {rate / 1e6:.1f} M | {per_record:.1f} |")
+              f"{ours / theirs:.2f} | {rate / 1e6:.1f} M | {peak / 2**20:.1f} | "
+              f"{peak / records:.1f} |")
+    print()
+    # The targets: at most twice cat's time on the largest listing, and at
+    # most 16 bytes per record plus 8 MiB on every one.
+    lines, _, ours, theirs, _, _, _ = rows[-1]
+    print(f"time on {lines:,} lines: {ours / theirs:.2f} times cat "
+          f"({'within' if ours <= 2 * theirs else 'OVER'} the bound of 2.0)")
+    over = [r[0] for r in rows if r[5] > 16 * r[6] + 8 * 2**20]
+    print("peak memory: " + ("OVER 16 bytes per record plus 8 MiB on " +
+                             ", ".join(f"{n:,}" for n in over) if over
+                             else "within 16 bytes per record plus 8 MiB on every listing"))
     return 1 if failed else 0
 
 
