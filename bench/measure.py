@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Times hexcheck against `cat ASM.txt > result.txt` on the same listings.
+"""Times hexcheck against `cat ASM.txt > result.txt` on the same listings, and
+against `dd bs=1M`, a copy through a user buffer.
 
-Runs the two alternately in the listing's folder, so that both meet the same
+Runs them alternately in the listing's folder, so that both meet the same
 state of the machine, and prints for each listing the median wall times,
 their ratio, lines per second and hexcheck's peak resident memory (from the
 child's own rusage), also per record.
@@ -80,7 +81,7 @@ def main():
             failed |= got != expected[lines]
             print(f"report of the {lines}-line listing {verdict} the stored checksum")
 
-        ours, theirs, peaks = [], [], []
+        ours, theirs, copies, peaks = [], [], [], []
         for _ in range(args.runs):
             seconds, peak, status = run(hexcheck, folder)
             if status != 0:
@@ -89,27 +90,32 @@ def main():
             peaks.append(peak)
             seconds, _, _ = run("cat ASM.txt > result.txt", folder)
             theirs.append(seconds)
+            # What reading and writing the listing through a user buffer costs:
+            # cat copies inside the kernel (copy_file_range) where it can.
+            seconds, _, _ = run("dd if=ASM.txt of=result.txt bs=1M status=none", folder)
+            copies.append(seconds)
         hex_median = statistics.median(ours)
         cat_median = statistics.median(theirs)
         rows.append((lines, os.path.getsize(listing), hex_median, cat_median,
-                     lines / hex_median, max(peaks) * 1024, records))
+                     lines / hex_median, max(peaks) * 1024, records,
+                     statistics.median(copies)))
         os.remove(listing)
         os.remove(report)
 
     print()
-    print(f"medians of {args.runs} runs each, hexcheck and cat alternately")
+    print(f"medians of {args.runs} runs each, hexcheck, cat and dd bs=1M alternately")
     print()
     print("| lines | listing MB | hexcheck s | cat s | ratio | lines/s | peak RSS MiB "
-          "| peak bytes/record |")
-    print("|---:|---:|---:|---:|---:|---:|---:|---:|")
-    for lines, size, ours, theirs, rate, peak, records in rows:
+          "| peak bytes/record | dd s | ratio to dd |")
+    print("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+    for lines, size, ours, theirs, rate, peak, records, copy in rows:
         print(f"| {lines:,} | {size / 1e6:.1f} | {ours:.4f} | {theirs:.4f} | "
               f"{ours / theirs:.2f} | {rate / 1e6:.1f} M | {peak / 2**20:.1f} | "
-              f"{peak / records:.1f} |")
+              f"{peak / records:.1f} | {copy:.4f} | {ours / copy:.2f} |")
     print()
     # The targets: at most twice cat's time on the largest listing, and at
     # most 16 bytes per record plus 8 MiB on every one.
-    lines, _, ours, theirs, _, _, _ = rows[-1]
+    lines, _, ours, theirs, _, _, _, _ = rows[-1]
     print(f"time on {lines:,} lines: {ours / theirs:.2f} times cat "
           f"({'within' if ours <= 2 * theirs else 'OVER'} the bound of 2.0)")
     over = [r[0] for r in rows if r[5] > 16 * r[6] + 8 * 2**20]

@@ -118,6 +118,19 @@ constexpr std::array<std::uint8_t, 256> MakeCapitalDigits() {
 }
 constexpr std::array<std::uint8_t, 256> kCapitalDigits = MakeCapitalDigits();
 
+/// Eight tokens of two capital digits, each after one space, from `p` (the
+/// first space) on into `bytes`, Bytes[k] in bits 8k to 8k+7; not 0 when the
+/// 24 characters are anything else.
+unsigned ReadEightTokens(const unsigned char* p, std::uint64_t& bytes) {
+  unsigned wrong = 0;
+  for (unsigned k = 0; k < 8; ++k, p += 3) {
+    unsigned high = kCapitalDigits[p[1]], low = kCapitalDigits[p[2]];
+    wrong |= (p[0] ^ ' ') | ((high | low) & 16);
+    bytes |= std::uint64_t{high << 4 | low} << (8 * k);
+  }
+  return wrong;
+}
+
 /// The byte tokens of a common line from `p` (just after the colon and its
 /// space) to `end` into `bytes`, Bytes[k] in bits 8k to 8k+7; false for a
 /// tail that is not one to eight tokens of one or two capital digits, each
@@ -164,30 +177,30 @@ void ParseLine(std::string_view line) {
 bool ParseCommonLine(std::string_view line) {
   const auto* p = reinterpret_cast<const unsigned char*>(line.data());
   const unsigned char* end = p + line.size();
-  // Eight digits at most, so that the address cannot overflow while it is read.
-  const unsigned char* addressEnd = p + std::min<std::size_t>(line.size(), 8);
   std::uint32_t address = 0;
-  for (; p != addressEnd && kCapitalDigits[*p] < 16; ++p)
-    address = address << 4 | kCapitalDigits[*p];
-  if (end - p < 3 || p[0] != ':' || p[1] != ' ' || address > INT32_MAX)
-    return false;
-  ++p;
-
   // The bytes gather in one word, Bytes[k] in bits 8k to 8k+7, to stay in registers.
   std::uint64_t bytes = 0;
-  if (end - p == 8 * 3) {
-    // Eight tokens of two digits each, the line most listings are made of:
+  if (line.size() == 4 + 1 + 8 * 3 && p[4] == ':') {
+    // "HHHH: HH HH HH HH HH HH HH HH", the line most listings are made of:
     // checked all at once, without a branch per character.
     unsigned wrong = 0;
-    for (unsigned k = 0; k < 8; ++k, p += 3) {
-      unsigned high = kCapitalDigits[p[1]], low = kCapitalDigits[p[2]];
-      wrong |= (p[0] ^ ' ') | ((high | low) & 16);
-      bytes |= std::uint64_t{high << 4 | low} << (8 * k);
+    for (int i = 0; i < 4; ++i) {
+      wrong |= kCapitalDigits[p[i]];
+      address = address << 4 | kCapitalDigits[p[i]];
     }
-    if (wrong != 0)
+    if (((wrong & 16) | ReadEightTokens(p + 5, bytes)) != 0)
       return false;
-  } else if (!CutCommonTokens(p + 1, end, bytes)) {
-    return false;
+  } else {
+    // Eight digits at most, so that the address cannot overflow while it is read.
+    const unsigned char* addressEnd = p + std::min<std::size_t>(line.size(), 8);
+    for (; p != addressEnd && kCapitalDigits[*p] < 16; ++p)
+      address = address << 4 | kCapitalDigits[*p];
+    if (end - p < 3 || p[0] != ':' || p[1] != ' ' || address > INT32_MAX)
+      return false;
+    if (end - p == 1 + 8 * 3 ? ReadEightTokens(p + 1, bytes) != 0
+                             : !CutCommonTokens(p + 2, end, bytes)) {
+      return false;
+    }
   }
 
   ListingRecord& record = Records.AppendZero();
