@@ -7,10 +7,6 @@
 #include "hex_text.h"
 #include "run_failure.h"
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 namespace MainMod {
 
 RecordList Records;
@@ -26,18 +22,9 @@ void RecordList::Reset() {
 }
 
 void RecordList::AddChunk() {
-  void* chunk = ::operator new (kChunkBytes, std::align_val_t{kChunkBytes});
-  chunks_.emplace_back(static_cast<ListingRecord*>(chunk));
-#if defined(__linux__)
-  // Only a hint: without it each 4 KiB page of a long run is a fault of its own.
-  ::madvise(chunk, kChunkBytes, MADV_HUGEPAGE);
-#endif
-  next_ = static_cast<ListingRecord*>(chunk);
+  chunks_.push_back(std::make_unique<ListingRecord[]>(kChunkRecords));
+  next_ = chunks_.back().get();
   chunk_end_ = next_ + kChunkRecords;
-}
-
-void RecordList::FreeChunk::operator()(ListingRecord* chunk) const {
-  ::operator delete (chunk, std::align_val_t{kChunkBytes});
 }
 
 namespace {

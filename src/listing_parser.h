@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <new>
 #include <string_view>
 #include <vector>
 
@@ -34,7 +33,8 @@ class RecordList {
     if (next_ == chunk_end_)
       AddChunk();
     ++size_;
-    return *new (next_++) ListingRecord{};
+    *next_ = ListingRecord{};
+    return *next_++;
   }
   const ListingRecord& Last() const { return next_[-1]; }
   std::size_t Size() const { return size_; }
@@ -42,13 +42,8 @@ class RecordList {
  private:
   void AddChunk();
 
-  // One huge page where the system has them: fewer page faults by far.
-  static constexpr std::size_t kChunkBytes = std::size_t{2} << 20;
-  static constexpr std::size_t kChunkRecords = kChunkBytes / sizeof(ListingRecord);
-  struct FreeChunk {
-    void operator()(ListingRecord* chunk) const;
-  };
-  std::vector<std::unique_ptr<ListingRecord, FreeChunk>> chunks_;
+  static constexpr std::size_t kChunkRecords = 65536;  // 1 MiB
+  std::vector<std::unique_ptr<ListingRecord[]>> chunks_;
   ListingRecord* next_ = nullptr;  // the free slot for the next record
   ListingRecord* chunk_end_ = nullptr;
   std::size_t size_ = 0;
