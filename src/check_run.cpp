@@ -83,12 +83,11 @@ char* PutFlags(char* out, const ListingRecord& record) {
   std::uint32_t counts = 0;
   for (std::uint8_t b : record.Bytes)
     counts += kFlagCounts[b];
-  // Most lines have no flag at all: no count above 1.
-  if ((counts & 0xFEFEFEFE) == 0)
-    return out;
+  // Every text is written and only those that count are kept: which flags a
+  // line has cannot be guessed, and a wrong guess costs more than the copies.
   for (std::size_t i = 0; i < std::size(kDigitFlags); ++i) {
-    if (((counts >> (8 * i)) & 0xFF) > 1)
-      out = Put(out, kDigitFlags[i].Text);
+    std::memcpy(out, kDigitFlags[i].Text.data(), 5);
+    out += ((counts >> (8 * i)) & 0xFF) > 1 ? 5 : 0;
   }
   return out;
 }
