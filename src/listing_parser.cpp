@@ -105,37 +105,44 @@ constexpr std::array<std::uint8_t, 256> MakeCapitalDigits() {
 }
 constexpr std::array<std::uint8_t, 256> kCapitalDigits = MakeCapitalDigits();
 
+/// Byte tokens read on the fast path: Bytes[k] in bits 8k to 8k+7 of one
+/// word, which stays in a register.
+struct TokenBytes {
+  std::uint64_t Bytes = 0;
+  bool Read = false;  // the tokens were all of the common form
+};
+
 /// Eight tokens of two capital digits, each after one space, from `p` (the
-/// first space) on into `bytes`, Bytes[k] in bits 8k to 8k+7; not 0 when the
-/// 24 characters are anything else.
-unsigned ReadEightTokens(const unsigned char* p, std::uint64_t& bytes) {
+/// first space) on; not Read when the 24 characters are anything else.
+TokenBytes ReadEightTokens(const unsigned char* p) {
+  std::uint64_t bytes = 0;
   unsigned wrong = 0;
   for (unsigned k = 0; k < 8; ++k, p += 3) {
     unsigned high = kCapitalDigits[p[1]], low = kCapitalDigits[p[2]];
     wrong |= (p[0] ^ ' ') | ((high | low) & 16);
     bytes |= std::uint64_t{high << 4 | low} << (8 * k);
   }
-  return wrong;
+  return {bytes, wrong == 0};
 }
 
 /// The byte tokens of a common line from `p` (just after the colon and its
-/// space) to `end` into `bytes`, Bytes[k] in bits 8k to 8k+7; false for a
-/// tail that is not one to eight tokens of one or two capital digits, each
-/// after one space.
-bool CutCommonTokens(const unsigned char* p, const unsigned char* end, std::uint64_t& bytes) {
+/// space) to `end`; not Read for a tail that is not one to eight tokens of
+/// one or two capital digits, each after one space.
+TokenBytes CutCommonTokens(const unsigned char* p, const unsigned char* end) {
+  std::uint64_t bytes = 0;
   for (unsigned shift = 0;; shift += 8) {
     std::uint64_t value = kCapitalDigits[*p++];
     if (value == 16)
-      return false;
+      return {};
     if (p != end && kCapitalDigits[*p] < 16)
       value = value << 4 | kCapitalDigits[*p++];
     bytes |= value << shift;
     if (p == end)
-      return true;
+      return {bytes, true};
     // Anything else after a token (a third digit, a second space, a space at
     // the end, a ninth token) is for ParseLine.
     if (*p != ' ' || shift == 56 || ++p == end)
-      return false;
+      return {};
   }
 }
 
@@ -165,8 +172,7 @@ bool ParseCommonLine(std::string_view line) {
   const auto* p = reinterpret_cast<const unsigned char*>(line.data());
   const unsigned char* end = p + line.size();
   std::uint32_t address = 0;
-  // The bytes gather in one word, Bytes[k] in bits 8k to 8k+7, to stay in registers.
-  std::uint64_t bytes = 0;
+  TokenBytes tokens;
   if (line.size() == 4 + 1 + 8 * 3 && p[4] == ':') {
     // "HHHH: HH HH HH HH HH HH HH HH", the line most listings are made of:
     // checked all at once, without a branch per character.
@@ -175,8 +181,8 @@ bool ParseCommonLine(std::string_view line) {
       wrong |= kCapitalDigits[p[i]];
       address = address << 4 | kCapitalDigits[p[i]];
     }
-    if (((wrong & 16) | ReadEightTokens(p + 5, bytes)) != 0)
-      return false;
+    tokens = ReadEightTokens(p + 5);
+    tokens.Read &= (wrong & 16) == 0;
   } else {
     // Eight digits at most, so that the address cannot overflow while it is read.
     const unsigned char* addressEnd = p + std::min<std::size_t>(line.size(), 8);
@@ -184,11 +190,11 @@ bool ParseCommonLine(std::string_view line) {
       address = address << 4 | kCapitalDigits[*p];
     if (end - p < 3 || p[0] != ':' || p[1] != ' ' || address > INT32_MAX)
       return false;
-    if (end - p == 1 + 8 * 3 ? ReadEightTokens(p + 1, bytes) != 0
-                             : !CutCommonTokens(p + 2, end, bytes)) {
-      return false;
-    }
+    tokens = end - p == 1 + 8 * 3 ? ReadEightTokens(p + 1) : CutCommonTokens(p + 2, end);
   }
+  if (!tokens.Read)
+    return false;
+  std::uint64_t bytes = tokens.Bytes;
 
   ListingRecord& record = Records.AppendZero();
   record.Address = static_cast<std::int32_t>(address);
