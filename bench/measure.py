@@ -116,8 +116,12 @@ def main():
     # The targets: at most twice cat's time on the largest listing, and at
     # most 16 bytes per record plus 8 MiB on every one.
     lines, _, ours, theirs, _, _, _, _ = rows[-1]
-    print(f"time on {lines:,} lines: {ours / theirs:.2f} times cat "
-          f"({'within' if ours <= 2 * theirs else 'OVER'} the bound of 2.0)")
+    if lines >= 10**7:
+        print(f"time on {lines:,} lines: {ours / theirs:.2f} times cat "
+              f"({'within' if ours <= 2 * theirs else 'OVER'} the bound of 2.0)")
+    else:
+        print(f"time on {lines:,} lines: {ours / theirs:.2f} times cat "
+              "(the bound of 2.0 is for 10^7 lines)")
     over = [r[0] for r in rows if r[5] > 16 * r[6] + 8 * 2**20]
     print("peak memory: " + ("OVER 16 bytes per record plus 8 MiB on " +
                              ", ".join(f"{n:,}" for n in over) if over
