@@ -61,7 +61,7 @@ inline constexpr std::size_t kLineLengthLimit = 32767;
 void ParseLine(std::string_view line);
 
 /// ParseLine for the common line, made only of capitals, digits, one colon and
-/// single spaces: a hex address of up to eight digits, a colon, and one to
+/// single spaces: a hex address of up to eight digits (or none), a colon, and one to
 /// eight tokens of one or two digits, each after one space. Appends its record
 /// and returns true; for any other line returns false and leaves Records alone.
 bool ParseCommonLine(std::string_view line);
