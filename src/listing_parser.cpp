@@ -12,24 +12,19 @@ namespace MainMod {
 RecordList Records;
 
 void RecordList::Reset() {
-  chunks_.clear();
+  // The first chunk stays: runs in tests and fuzzing follow each other quickly.
+  if (chunks_.size() > 1)
+    chunks_.resize(1);
+  next_ = chunks_.empty() ? nullptr : chunks_.front().get();
+  chunk_end_ = chunks_.empty() ? nullptr : next_ + kChunkRecords;
   size_ = 0;
   AppendZero();
 }
 
-ListingRecord& RecordList::AppendZero() {
-  if (size_ == chunks_.size() * kChunkRecords) {
-    chunks_.push_back(std::make_unique<ListingRecord[]>(kChunkRecords));
-  }
-  ListingRecord& record = chunks_[size_ / kChunkRecords][size_ % kChunkRecords];
-  record = ListingRecord{};
-  ++size_;
-  return record;
-}
-
-const ListingRecord& RecordList::Last() const {
-  assert(size_ > 0);
-  return chunks_[(size_ - 1) / kChunkRecords][(size_ - 1) % kChunkRecords];
+void RecordList::AddChunk() {
+  chunks_.push_back(std::make_unique<ListingRecord[]>(kChunkRecords));
+  next_ = chunks_.back().get();
+  chunk_end_ = next_ + kChunkRecords;
 }
 
 namespace {
@@ -97,6 +92,60 @@ std::uint8_t XorOf(const std::array<std::uint8_t, 8>& bytes) {
   return check;
 }
 
+/// The value of a digit or capital hex letter, or 16 for any other byte.
+constexpr std::array<std::uint8_t, 256> MakeCapitalDigits() {
+  std::array<std::uint8_t, 256> values{};
+  for (auto& v : values)
+    v = 16;
+  for (int i = 0; i < 10; ++i)
+    values['0' + i] = static_cast<std::uint8_t>(i);
+  for (int i = 0; i < 6; ++i)
+    values['A' + i] = static_cast<std::uint8_t>(10 + i);
+  return values;
+}
+constexpr std::array<std::uint8_t, 256> kCapitalDigits = MakeCapitalDigits();
+
+/// Byte tokens read on the fast path: Bytes[k] in bits 8k to 8k+7 of one
+/// word, which stays in a register.
+struct TokenBytes {
+  std::uint64_t Bytes = 0;
+  bool Read = false;  // the tokens were all of the common form
+};
+
+/// Eight tokens of two capital digits, each after one space, from `p` (the
+/// first space) on; not Read when the 24 characters are anything else.
+TokenBytes ReadEightTokens(const unsigned char* p) {
+  std::uint64_t bytes = 0;
+  unsigned wrong = 0;
+  for (unsigned k = 0; k < 8; ++k, p += 3) {
+    unsigned high = kCapitalDigits[p[1]], low = kCapitalDigits[p[2]];
+    wrong |= (p[0] ^ ' ') | ((high | low) & 16);
+    bytes |= std::uint64_t{high << 4 | low} << (8 * k);
+  }
+  return {bytes, wrong == 0};
+}
+
+/// The byte tokens of a common line from `p` (just after the colon and its
+/// space) to `end`; not Read for a tail that is not one to eight tokens of
+/// one or two capital digits, each after one space.
+TokenBytes CutCommonTokens(const unsigned char* p, const unsigned char* end) {
+  std::uint64_t bytes = 0;
+  for (unsigned shift = 0;; shift += 8) {
+    std::uint64_t value = kCapitalDigits[*p++];
+    if (value == 16)
+      return {};
+    if (p != end && kCapitalDigits[*p] < 16)
+      value = value << 4 | kCapitalDigits[*p++];
+    bytes |= value << shift;
+    if (p == end)
+      return {bytes, true};
+    // Anything else after a token (a third digit, a second space, a space at
+    // the end, a ninth token) is for ParseLine.
+    if (*p != ' ' || shift == 56 || ++p == end)
+      return {};
+  }
+}
+
 [[noreturn]] void FailTooLong(std::uint64_t length) {
   throw LineFailure("line of " + std::to_string(length) + " characters is too long (at most " +
                     std::to_string(kLineLengthLimit - 1) + ")");
@@ -117,6 +166,45 @@ void ParseLine(std::string_view line) {
     CutByteTokens(tail, record.Bytes);
   }
   record.Check = XorOf(record.Bytes);
+}
+
+bool ParseCommonLine(std::string_view line) {
+  const auto* p = reinterpret_cast<const unsigned char*>(line.data());
+  const unsigned char* end = p + line.size();
+  std::uint32_t address = 0;
+  TokenBytes tokens;
+  if (line.size() == 4 + 1 + 8 * 3 && p[4] == ':') {
+    // "HHHH: HH HH HH HH HH HH HH HH", the line most listings are made of:
+    // checked all at once, without a branch per character.
+    unsigned wrong = 0;
+    for (int i = 0; i < 4; ++i) {
+      wrong |= kCapitalDigits[p[i]];
+      address = address << 4 | kCapitalDigits[p[i]];
+    }
+    tokens = ReadEightTokens(p + 5);
+    tokens.Read &= (wrong & 16) == 0;
+  } else {
+    // Eight digits at most, so that the address cannot overflow while it is read.
+    const unsigned char* addressEnd = p + std::min<std::size_t>(line.size(), 8);
+    for (; p != addressEnd && kCapitalDigits[*p] < 16; ++p)
+      address = address << 4 | kCapitalDigits[*p];
+    if (end - p < 3 || p[0] != ':' || p[1] != ' ' || address > INT32_MAX)
+      return false;
+    tokens = end - p == 1 + 8 * 3 ? ReadEightTokens(p + 1) : CutCommonTokens(p + 2, end);
+  }
+  if (!tokens.Read)
+    return false;
+  std::uint64_t bytes = tokens.Bytes;
+
+  ListingRecord& record = Records.AppendZero();
+  record.Address = static_cast<std::int32_t>(address);
+  for (std::size_t k = 0; k < 8; ++k)
+    record.Bytes[k] = static_cast<std::uint8_t>(bytes >> (8 * k));
+  std::uint64_t check = bytes ^ bytes >> 32;
+  check ^= check >> 16;
+  record.Check = static_cast<std::uint8_t>(check ^ check >> 8);
+  record.Note = ' ';
+  return true;
 }
 
 void ParseLongLine(std::uint64_t length, bool blankAfterColon) {

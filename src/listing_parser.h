@@ -19,6 +19,9 @@ struct ListingRecord {
   char Note = '\0';  // ' ' clean, '?' foreign character, code 0 when nothing follows the colon
 };
 
+// Records keeps every record of a run: its size is the run's memory per record.
+static_assert(sizeof(ListingRecord) == 16);
+
 /// Every record of the run in order, the newest last. It grows in fixed
 /// chunks, so a long listing never copies it or doubles its peak memory.
 class RecordList {
@@ -26,13 +29,23 @@ class RecordList {
   /// Back to the start of a run: one all-zero record that is never read.
   void Reset();
   /// Appends an all-zero record and returns it for filling.
-  ListingRecord& AppendZero();
-  const ListingRecord& Last() const;
+  ListingRecord& AppendZero() {
+    if (next_ == chunk_end_)
+      AddChunk();
+    ++size_;
+    *next_ = ListingRecord{};
+    return *next_++;
+  }
+  const ListingRecord& Last() const { return next_[-1]; }
   std::size_t Size() const { return size_; }
 
  private:
-  static constexpr std::size_t kChunkRecords = 4096;
+  void AddChunk();
+
+  static constexpr std::size_t kChunkRecords = 65536;  // 1 MiB
   std::vector<std::unique_ptr<ListingRecord[]>> chunks_;
+  ListingRecord* next_ = nullptr;  // the free slot for the next record
+  ListingRecord* chunk_end_ = nullptr;
   std::size_t size_ = 0;
 };
 
@@ -46,6 +59,12 @@ inline constexpr std::size_t kLineLengthLimit = 32767;
 /// Records. Throws LineFailure for a byte value above FF, an address above
 /// 7FFFFFFF, or a line of kLineLengthLimit characters or more.
 void ParseLine(std::string_view line);
+
+/// ParseLine for the common line, made only of capitals, digits, one colon and
+/// single spaces: a hex address of up to eight digits (or none), a colon, and one to
+/// eight tokens of one or two digits, each after one space. Appends its record
+/// and returns true; for any other line returns false and leaves Records alone.
+bool ParseCommonLine(std::string_view line);
 
 /// ParseLine for a line of `length` >= kLineLengthLimit characters that holds
 /// a colon, known only by whether nothing but spaces follows that colon.

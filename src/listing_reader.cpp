@@ -82,7 +82,7 @@ void ListingReader::Deliver(ListingLine& line, std::string_view text) {
   facts_ = LongLineFacts{};
 }
 
-bool ListingReader::Next(ListingLine& line) {
+bool ListingReader::NextAcrossBlocks(ListingLine& line) {
   joined_.clear();  // the line delivered last may still point into it
   for (;;) {
     if (pos_ == end_) {

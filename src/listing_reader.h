@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,9 +38,30 @@ class ListingReader {
   ListingReader(ByteSource& source, std::size_t blockSize, std::size_t keepLimit);
 
   /// The next line into `line`; false at the end of the listing. Throws RunFailure.
-  bool Next(ListingLine& line);
+  bool Next(ListingLine& line) {
+    // Most lines end within the block and need no joining.
+    if (!started_ && pos_ != end_) {
+      const char* start = block_.get() + pos_;
+      const void* cr = std::memchr(start, '\r', end_ - pos_);
+      if (cr != nullptr) {
+        std::size_t length = static_cast<const char*>(cr) - start;
+        if (length < keep_limit_ && pos_ + length + 1 < end_) {
+          pos_ += length + 1;
+          pos_ += block_[pos_] == '\n';
+          line.Number = ++number_;
+          line.Length = length;
+          line.IsLong = false;
+          line.Text = {start, length};
+          line.Facts = {};
+          return true;
+        }
+      }
+    }
+    return NextAcrossBlocks(line);
+  }
 
  private:
+  bool NextAcrossBlocks(ListingLine& line);
   bool Refill();
   void Add(std::string_view piece);
   void Deliver(ListingLine& line, std::string_view text);

@@ -1,25 +1,28 @@
 #include "report_writer.h"
 
+#include <cstring>
+
 namespace MainMod {
 
 ReportWriter::ReportWriter(ByteSink& sink, std::size_t bufferSize)
-    : sink_(sink), buffer_size_(bufferSize) {
-  buffer_.reserve(bufferSize);
-}
+    : sink_(sink),
+      buffer_(new char[bufferSize]),
+      next_(buffer_.get()),
+      limit_(buffer_.get() + bufferSize) {}
 
 void ReportWriter::Append(std::string_view text) {
-  buffer_.append(text);
-  if (buffer_.size() >= buffer_size_)
-    Flush();
+  char* out = Space(text.size());
+  std::memcpy(out, text.data(), text.size());
+  Commit(out + text.size());
 }
 
 void ReportWriter::Flush() {
-  if (broken_ || buffer_.empty())
+  if (broken_ || next_ == buffer_.get())
     return;
   broken_ = true;
-  sink_.Write(buffer_);
+  sink_.Write({buffer_.get(), static_cast<std::size_t>(next_ - buffer_.get())});
   broken_ = false;
-  buffer_.clear();
+  next_ = buffer_.get();
 }
 
 }  // namespace MainMod

@@ -3,7 +3,7 @@
 #define HEXCHECK_REPORT_WRITER_H_
 
 #include <cstddef>
-#include <string>
+#include <memory>
 #include <string_view>
 
 #include "byte_stream.h"
@@ -14,7 +14,17 @@ class ReportWriter {
  public:
   explicit ReportWriter(ByteSink& sink, std::size_t bufferSize = std::size_t{1} << 20);
 
-  /// Buffers `text`, writing the buffer out when it is full. Throws RunFailure.
+  /// Room for at least `size` bytes (at most the buffer size), to be filled
+  /// and then handed back with Commit. May write the buffer out. Throws RunFailure.
+  char* Space(std::size_t size) {
+    if (size > static_cast<std::size_t>(limit_ - next_))
+      Flush();
+    return next_;
+  }
+  /// Keeps the bytes up to `end` (within the last Space) in the report.
+  void Commit(char* end) { next_ = end; }
+
+  /// Buffers `text` (at most the buffer size). Throws RunFailure.
   void Append(std::string_view text);
 
   /// Writes out what is buffered. After a failed write it does nothing, so
@@ -23,8 +33,9 @@ class ReportWriter {
 
  private:
   ByteSink& sink_;
-  std::size_t buffer_size_;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  char* next_;
+  char* limit_;
   bool broken_ = false;
 };
 

@@ -1,0 +1,94 @@
+// The inner steps of a run, one line at a time, on the lines that make up
+// most listings and on those that take the long way.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+
+#include "byte_stream.h"
+#include "check_run.h"
+#include "hex_text.h"
+#include "listing_parser.h"
+
+namespace MainMod {
+namespace {
+
+void BM_ParseCommonLine(benchmark::State& state) {
+  constexpr std::string_view kLine = "0308: 8D 88 B0 0B 8B 18 3B 00";
+  for (auto _ : state) {
+    if (Records.Size() > (1 << 15))  // within the first chunk: no page faults
+      Records.Reset();
+    benchmark::DoNotOptimize(ParseCommonLine(kLine));
+  }
+}
+BENCHMARK(BM_ParseCommonLine);
+
+void BM_ParseLine(benchmark::State& state, std::string_view line) {
+  for (auto _ : state) {
+    if (Records.Size() > (1 << 15))  // within the first chunk: no page faults
+      Records.Reset();
+    ParseLine(line);
+    benchmark::DoNotOptimize(Records.Last());
+  }
+}
+BENCHMARK_CAPTURE(BM_ParseLine, clean, std::string_view("0308: 8D 88 B0 0B 8B 18 3B 00"));
+BENCHMARK_CAPTURE(BM_ParseLine, lower_case, std::string_view("0308: 8d 88 b0 0b 8b 18 3b 00"));
+BENCHMARK_CAPTURE(BM_ParseLine, spaced, std::string_view("0308:   8D  88 B0 0B 8B 18 3B "));
+
+void BM_FormatReportLine(benchmark::State& state) {
+  ListingRecord record{0x308, {0x8D, 0x88, 0xB0, 0x0B, 0x8B, 0x18, 0x3B, 0x00}, 0x16, ' '};
+  char out[kMaxReportLine];
+  for (auto _ : state) {
+    std::int32_t NextAddress = record.Address;
+    benchmark::DoNotOptimize(FormatReportLine(record, NextAddress, out));
+    benchmark::DoNotOptimize(out);
+    record.Address += 8;
+  }
+}
+BENCHMARK(BM_FormatReportLine);
+
+void BM_ReadHex(benchmark::State& state, std::string_view text) {
+  for (auto _ : state)
+    benchmark::DoNotOptimize(ReadHex(text));
+}
+BENCHMARK_CAPTURE(BM_ReadHex, byte, std::string_view("8D"));
+BENCHMARK_CAPTURE(BM_ReadHex, address, std::string_view("0308"));
+BENCHMARK_CAPTURE(BM_ReadHex, blanks, std::string_view(" 0 3\t08"));
+
+void BM_HexByte(benchmark::State& state) {
+  std::int32_t value = 0;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(HexByte(value++));
+}
+BENCHMARK(BM_HexByte);
+
+void BM_HexAddress(benchmark::State& state) {
+  std::int32_t address = 0x300;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(HexAddress(address));
+    address += 8;
+  }
+}
+BENCHMARK(BM_HexAddress);
+
+/// A whole run in memory, per listing line: reader, parser, report and writer.
+void BM_CheckRun(benchmark::State& state) {
+  std::string listing;
+  for (int i = 0; i < 100000; ++i)
+    listing += HexAddress(0x300 + 8 * i).substr(0, 4) + ": 8D 88 B0 0B 8B 18 3B 00\r\n";
+  for (auto _ : state) {
+    MemorySource source(listing);
+    // Counts the bytes instead of keeping them, so that only the run is measured.
+    struct CountingSink : ByteSink {
+      std::size_t bytes = 0;
+      void Write(std::string_view text) override { bytes += text.size(); }
+    } sink;
+    CheckRun(source, sink);
+    benchmark::DoNotOptimize(sink.bytes);
+  }
+  state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(BM_CheckRun)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace MainMod

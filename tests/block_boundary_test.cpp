@@ -1,0 +1,103 @@
+// Whole runs with the listing cut into blocks at every place: the report and
+// the failure must not depend on where a block ends.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "byte_stream.h"
+#include "check_run.h"
+#include "run_failure.h"
+
+namespace MainMod {
+namespace {
+
+struct Outcome {
+  std::string report;
+  std::string failure;  // empty when the run went through
+  bool operator==(const Outcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Outcome& outcome) {
+  return os << testing::PrintToString(outcome.report) << " failing "
+            << testing::PrintToString(outcome.failure);
+}
+
+Outcome RunListing(std::string_view listing, std::size_t blockSize) {
+  MemorySource source(listing);
+  MemorySink sink;
+  Outcome outcome;
+  try {
+    CheckRun(source, sink, blockSize);
+  } catch (const RunFailure& failure) {
+    outcome.failure = failure.what();
+  }
+  outcome.report = sink.Bytes();
+  return outcome;
+}
+
+/// Every block size up to a little past the listing, so that every byte is
+/// once the last of a block and once the first.
+void ExpectSameAtEveryBlockSize(std::string_view listing, const Outcome& expected) {
+  EXPECT_EQ(RunListing(listing, kListingBlockSize), expected);
+  for (std::size_t blockSize = 1; blockSize <= listing.size() + 1; ++blockSize)
+    EXPECT_EQ(RunListing(listing, blockSize), expected) << "block size " << blockSize;
+}
+
+constexpr std::string_view kReport =
+    "0300 : A9 00 8D 20 C0 60 EA EA ($A4) \r\n"
+    "0308 : 8D 88 B0 0B 8B 18 3B 00 ($16)  {8x} {x8} {xB}\r\n"
+    "0310 : A9 0D 00 00 00 00 00 00 ($A4)?\r\n"
+    "0400 : 20 ED FD 00 00 00 00 00 ($30) \r\n"
+    "#########################\r\n"
+    "\r\n"
+    "0408 : 4C 00 03 00 00 00 00 00 ($4F) \r\n";
+
+TEST(BlockBoundaryTest, TheSameListingWithEveryLineEndGivesTheSameReport) {
+  const std::string_view listings[] = {
+      "DEMO LOADER\r\n\r\n0300: A9 00 8D 20 C0 60 EA EA\r\n0308: 8D 88 B0 0B 8B 18 3B 00\r\n"
+      "0310: a9 0d\r\n0400: 20 ED FD\r\n0408: 4C 00 03\r\n",
+      "DEMO LOADER\r\r0300: A9 00 8D 20 C0 60 EA EA\r0308: 8D 88 B0 0B 8B 18 3B 00\r"
+      "0310: a9 0d\r0400: 20 ED FD\r0408: 4C 00 03",
+      "DEMO LOADER\r\n\r0300: A9 00 8D 20 C0 60 EA EA\r\n0308: 8D 88 B0 0B 8B 18 3B 00\r"
+      "0310: a9 0d\r\n0400: 20 ED FD\r0408: 4C 00 03\r\n",
+  };
+  for (std::string_view listing : listings)
+    ExpectSameAtEveryBlockSize(listing, {std::string(kReport), ""});
+}
+
+TEST(BlockBoundaryTest, LoneLineFeedsStayInTheLineAtEveryBlockSize) {
+  // The LF after a CR belongs to the line end, the next one to the next line.
+  ExpectSameAtEveryBlockSize("0300: 01\r\n\n0308: 02\r\n",
+                             {"0300 : 01 00 00 00 00 00 00 00 ($01) \r\n"
+                              "0308 : 02 00 00 00 00 00 00 00 ($02)?\r\n",
+                              ""});
+  ExpectSameAtEveryBlockSize("0300: 01\n0308: 02\n",
+                             {"",
+                              "ASM.txt:1: byte value 10308 does not fit in a byte (the line "
+                              "holds a line feed; lines end with CR or CR LF)"});
+}
+
+TEST(BlockBoundaryTest, FailuresNameTheSameLineAtEveryBlockSize) {
+  const std::string before = "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n";
+  ExpectSameAtEveryBlockSize("TITLE\r\n0300: 01\r\n0308: 01 1A9\r\n0310: 01\r\n",
+                             {before, "ASM.txt:3: byte value 1A9 does not fit in a byte"});
+  ExpectSameAtEveryBlockSize(
+      "0300: 01\r\r\n80000000: 01\r\n",
+      {before, "ASM.txt:3: address 80000000 is out of range (at most 7FFFFFFF)"});
+}
+
+TEST(BlockBoundaryTest, CrLastInABlockAndItsLfFirstInTheNext) {
+  const std::string_view listing = "0300: A9 00 8D 20 C0 60 EA EA\r\n0308: 01\r\n";
+  const std::size_t blockSize = listing.find('\r') + 1;
+  ASSERT_EQ(listing[blockSize], '\n');
+  Outcome expected{
+      "0300 : A9 00 8D 20 C0 60 EA EA ($A4) \r\n"
+      "0308 : 01 00 00 00 00 00 00 00 ($01) \r\n",
+      ""};
+  EXPECT_EQ(RunListing(listing, blockSize), expected);
+  // With an empty line after it, the LF that starts the block is still only the line end.
+  EXPECT_EQ(RunListing("0300: A9 00 8D 20 C0 60 EA EA\r\n\r\n0308: 01\r\n", blockSize), expected);
+}
+
+}  // namespace
+}  // namespace MainMod
