@@ -313,7 +313,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view listing(reinterpret_cast<const char*>(data), size);
   Outcome outcome = RunListing(listing, MainMod::kListingBlockSize);
 
-  for (std::size_t blockSize : {std::size_t{1}, DerivedBlockSize(listing)}) {
+  // Blocks of one byte split every line end and colon; on long inputs they would
+  // take most of the fuzzing time, and the derived size splits those well enough.
+  std::vector<std::size_t> blockSizes{DerivedBlockSize(listing)};
+  if (size <= 4096)
+    blockSizes.push_back(1);
+  for (std::size_t blockSize : blockSizes) {
     if (!(RunListing(listing, blockSize) == outcome))
       Fault("another block size gives another outcome");
   }
