@@ -232,16 +232,27 @@ TEST_F(HostileFilesTest, UnreadableListingFailsUnlessRoot) {
   EXPECT_EQ(ReadFile(Listing()), kListing);
 }
 
-TEST_F(HostileFilesTest, ReportLinkedToAFolderFails) {
-  WriteFile(Listing(), kListing);
+TEST_F(HostileFilesTest, ReportThatIsOrLinksToAFolderFails) {
   fs::create_directory(dir_ / "folder");
-  fs::create_directory_symlink("folder", Report());
-  Result result = Run();
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "hexcheck: result.txt: Is a directory\n");
-  EXPECT_EQ(result.out, "");
-  EXPECT_TRUE(fs::is_empty(dir_ / "folder"));
-  EXPECT_EQ(ReadFile(Listing()), kListing);
+  struct Case {
+    const char* how;
+    void (*make)(const fs::path& report);
+  } cases[] = {
+      {"folder", [](const fs::path& report) { fs::create_directory(report); }},
+      {"link to a folder",
+       [](const fs::path& report) { fs::create_directory_symlink("folder", report); }},
+  };
+  for (const Case& c : cases) {
+    WriteFile(Listing(), kListing);
+    fs::remove(Report());
+    c.make(Report());
+    Result result = Run();
+    EXPECT_EQ(result.status, 1) << c.how;
+    EXPECT_EQ(result.err, "hexcheck: result.txt: Is a directory\n") << c.how;
+    EXPECT_EQ(result.out, "") << c.how;
+    EXPECT_TRUE(fs::is_empty(dir_ / "folder")) << c.how;
+    EXPECT_EQ(ReadFile(Listing()), kListing) << c.how;
+  }
 }
 
 TEST_F(HostileFilesTest, UnwritableReportFailsUnlessRoot) {
