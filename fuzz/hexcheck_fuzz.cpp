@@ -12,6 +12,7 @@
 
 #include "byte_stream.h"
 #include "check_run.h"
+#include "plain_check_run.h"
 #include "run_failure.h"
 
 namespace {
@@ -322,6 +323,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!(RunListing(listing, blockSize) == outcome))
       Fault("another block size gives another outcome");
   }
+
+  plain::Outcome plain = plain::CheckRun(listing);
+  if (plain.failure != outcome.failure)
+    Fault("the failure is not the one the rules give", outcome.failure + " | " + plain.failure);
+  if (plain.report != outcome.report)
+    Fault("the report is not the one the rules give", outcome.report);
 
   std::vector<Line> lines = SplitLines(listing);
   if (outcome.failure.empty()) {
