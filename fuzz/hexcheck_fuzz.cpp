@@ -321,26 +321,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     blockSizes.push_back(1);
   for (std::size_t blockSize : blockSizes) {
     if (!(RunListing(listing, blockSize) == outcome))
-      Fault("another block size gives another outcome");
+      Fault("another block size gives another outcome", std::to_string(blockSize));
   }
 
+  std::vector<Line> lines = SplitLines(listing);
+  if (outcome.failure.empty()) {
+    CheckReport(outcome.report, lines, lines.size());
+  } else {
+    std::size_t number = CheckFailure(outcome.failure, lines);
+    CheckReport(outcome.report, lines, number - 1);
+    // The report so far is what the lines before the failing one give on their own.
+    Outcome before = RunListing(listing.substr(0, lines[number - 1].Start), 7);
+    if (!before.failure.empty() || before.report != outcome.report)
+      Fault("the report so far is not the report of the lines before the failing one",
+            before.failure);
+  }
+
+  // What the properties above leave open, the plain run settles: every byte and failure.
   plain::Outcome plain = plain::CheckRun(listing);
   if (plain.failure != outcome.failure)
     Fault("the failure is not the one the rules give", outcome.failure + " | " + plain.failure);
   if (plain.report != outcome.report)
     Fault("the report is not the one the rules give", outcome.report);
-
-  std::vector<Line> lines = SplitLines(listing);
-  if (outcome.failure.empty()) {
-    CheckReport(outcome.report, lines, lines.size());
-    return 0;
-  }
-  std::size_t number = CheckFailure(outcome.failure, lines);
-  CheckReport(outcome.report, lines, number - 1);
-  // The report so far is what the lines before the failing one give on their own.
-  Outcome before = RunListing(listing.substr(0, lines[number - 1].Start), 7);
-  if (!before.failure.empty() || before.report != outcome.report)
-    Fault("the report so far is not the report of the lines before the failing one",
-          before.failure);
   return 0;
 }
