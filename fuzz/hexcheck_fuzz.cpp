@@ -1,0 +1,347 @@
+// Runs the check run on any bytes as the listing, in memory, and aborts where
+// something that must hold for every listing does not.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "byte_stream.h"
+#include "check_run.h"
+#include "plain_check_run.h"
+#include "run_failure.h"
+
+namespace {
+
+using namespace std::string_view_literals;
+
+struct Outcome {
+  std::string report;
+  std::string failure;  // empty when the run went through
+
+  bool operator==(const Outcome&) const = default;
+};
+
+[[noreturn]] void Fault(std::string_view what, std::string_view detail = {}) {
+  std::fprintf(stderr, "hexcheck_fuzz: %.*s\n", static_cast<int>(what.size()), what.data());
+  if (!detail.empty()) {
+    // Shown escaped: reports hold CR, LF and code 0.
+    std::string shown;
+    for (unsigned char c : detail.substr(0, 400)) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, c >= 32 && c < 127 ? "%c" : "\\x%02X", c);
+      shown += escaped;
+    }
+    std::fprintf(stderr, "  %s\n", shown.c_str());
+  }
+  std::abort();
+}
+
+Outcome RunListing(std::string_view listing, std::size_t blockSize) {
+  MainMod::MemorySource source(listing);
+  MainMod::MemorySink sink;
+  Outcome outcome;
+  try {
+    MainMod::CheckRun(source, sink, blockSize);
+  } catch (const MainMod::RunFailure& failure) {
+    outcome.failure = failure.what();
+    if (outcome.failure.empty())
+      Fault("a failure without a message");
+  } catch (const std::exception& other) {
+    Fault("an exception other than a run failure escaped", other.what());
+  } catch (...) {
+    Fault("something that is not an exception escaped");
+  }
+  outcome.report = sink.Bytes();
+  return outcome;
+}
+
+// The listing split into lines on its own terms, to hold the reader to them.
+struct Line {
+  std::size_t Start;
+  std::string_view Text;
+};
+
+std::vector<Line> SplitLines(std::string_view listing) {
+  std::vector<Line> lines;
+  std::size_t start = 0;
+  while (start < listing.size()) {
+    std::size_t cr = listing.find('\r', start);
+    if (cr == listing.npos) {
+      lines.push_back({start, listing.substr(start)});
+      break;
+    }
+    lines.push_back({start, listing.substr(start, cr - start)});
+    start = cr + 1;
+    if (start < listing.size() && listing[start] == '\n')
+      ++start;
+  }
+  return lines;
+}
+
+bool HoldsColon(const Line& line) {
+  return line.Text.find(':') != line.Text.npos;
+}
+
+bool IsUpperHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+}
+
+int DigitValue(char c) {
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  return -1;
+}
+
+int ReportByte(std::string_view text) {
+  if (text.size() != 2 || !IsUpperHexDigit(text[0]) || !IsUpperHexDigit(text[1]))
+    return -1;
+  return DigitValue(text[0]) * 16 + DigitValue(text[1]);
+}
+
+/// The low 16 bits of the address of a listing line that went through.
+unsigned LowAddressBits(std::string_view line) {
+  unsigned low = 0;
+  for (char c : line.substr(0, line.find(':'))) {
+    if (c == ' ' || c == '\t' || c == '\n')
+      continue;
+    int digit = DigitValue(c);
+    if (digit < 0)
+      break;
+    low = ((low << 4) | static_cast<unsigned>(digit)) & 0xFFFF;
+  }
+  return low;
+}
+
+char ExpectedNote(std::string_view line) {
+  std::string_view tail = line.substr(line.find(':') + 1);
+  if (tail.find_first_not_of(' ') == tail.npos)
+    return '\0';
+  for (unsigned char c : line) {
+    bool fits = c == ' ' || (c >= '0' && c <= ':') || (c >= 'A' && c <= 'F');
+    if (!fits)
+      return '?';
+  }
+  return ' ';
+}
+
+constexpr std::string_view kMarkerBlock = "\r\n#########################\r\n";
+
+struct DigitFlag {
+  std::uint8_t Mask, Value;
+  std::string_view Text;
+};
+constexpr DigitFlag kDigitFlags[] = {
+    {0xF0, 0x80, " {8x}"},
+    {0x0F, 0x08, " {x8}"},
+    {0xF0, 0xB0, " {Bx}"},
+    {0x0F, 0x0B, " {xB}"},
+};
+
+/// Reads one record's report line (with its marker, if any) from the start of
+/// `report`, checks it against the listing line it stands for, and returns its length.
+std::size_t CheckReportLine(std::string_view report, std::string_view line, bool isFirst,
+                            unsigned& expectedLow) {
+  if (report.size() < 37)
+    Fault("the report ends inside a record line", report);
+  std::string_view text = report.substr(0, 37);
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (!IsUpperHexDigit(text[i]))
+      Fault("the address is not four upper-case hex digits", text);
+  }
+  if (text.substr(4, 3) != " : ")
+    Fault("no \" : \" after the address", text);
+  std::array<std::uint8_t, 8> bytes{};
+  std::uint8_t check = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    int value = ReportByte(text.substr(7 + 3 * i, 2));
+    if (value < 0 || (i < 7 && text[9 + 3 * i] != ' '))
+      Fault("the bytes are not eight upper-case hex pairs, one space apart", text);
+    bytes[i] = static_cast<std::uint8_t>(value);
+    check ^= bytes[i];
+  }
+  if (text.substr(30, 3) != " ($" || text[35] != ')')
+    Fault("the check value is not in \" ($XX)\"", text);
+  if (ReportByte(text.substr(33, 2)) != check)
+    Fault("the check value is not the exclusive-or of the bytes", text);
+
+  char note = text[36];
+  if (note != ExpectedNote(line))
+    Fault("the note does not fit the listing line", text);
+  unsigned low = static_cast<unsigned>(std::stoul(std::string(text.substr(0, 4)), nullptr, 16));
+  // A line with nothing after its colon keeps the zero record: its address is not read.
+  bool isZeroRecord = note == '\0';
+  if (low != (isZeroRecord ? 0 : LowAddressBits(line)))
+    Fault("the address is not the listing line's", text);
+  if (isZeroRecord && bytes != std::array<std::uint8_t, 8>{})
+    Fault("a line with nothing after its colon did not give the zero record", text);
+
+  std::size_t pos = 37;
+  bool marked = report.substr(pos, kMarkerBlock.size()) == kMarkerBlock;
+  if (marked)
+    pos += kMarkerBlock.size();
+  if (marked && isFirst)
+    Fault("the first record got a marker", report.substr(0, pos));
+  if (!marked && !isFirst && low != expectedLow)
+    Fault("an address that breaks the run got no marker", text);
+  expectedLow = (low + 8) & 0xFFFF;
+
+  for (const DigitFlag& flag : kDigitFlags) {
+    int count = 0;
+    for (std::uint8_t b : bytes)
+      count += (b & flag.Mask) == flag.Value;
+    bool written = report.substr(pos, flag.Text.size()) == flag.Text;
+    if (written != (count > 1))
+      Fault("the flags do not fit the bytes", report.substr(0, pos + 5));
+    if (written)
+      pos += flag.Text.size();
+  }
+  if (report.substr(pos, 2) != "\r\n")
+    Fault("the record line does not end in CR LF after its flags", report.substr(0, pos + 2));
+  return pos + 2;
+}
+
+/// Checks the report against the lines with a colon that it stands for, one record each.
+void CheckReport(std::string_view report, const std::vector<Line>& lines, std::size_t lineCount) {
+  std::size_t pos = 0;
+  unsigned expectedLow = 0;
+  bool isFirst = true;
+  for (std::size_t i = 0; i < lineCount; ++i) {
+    if (!HoldsColon(lines[i]))
+      continue;
+    if (pos == report.size())
+      Fault("fewer record lines than listing lines with a colon");
+    pos += CheckReportLine(report.substr(pos), lines[i].Text, isFirst, expectedLow);
+    isFirst = false;
+  }
+  if (pos != report.size())
+    Fault("more in the report than one line per listing line with a colon", report.substr(pos));
+}
+
+bool ConsumePrefix(std::string_view& text, std::string_view prefix) {
+  if (text.substr(0, prefix.size()) != prefix)
+    return false;
+  text.remove_prefix(prefix.size());
+  return true;
+}
+
+/// Upper-case hex digits without leading zeros, as the failures name values.
+bool ConsumeHexNumber(std::string_view& text, std::string_view& number) {
+  std::size_t n = 0;
+  while (n < text.size() && IsUpperHexDigit(text[n]))
+    ++n;
+  number = text.substr(0, n);
+  text.remove_prefix(n);
+  return n > 0 && (number[0] != '0' || n == 1);
+}
+
+bool ConsumeDecimal(std::string_view& text, std::uint64_t& value) {
+  std::size_t n = 0;
+  value = 0;
+  while (n < text.size() && text[n] >= '0' && text[n] <= '9' && n < 19)
+    value = value * 10 + static_cast<std::uint64_t>(text[n++] - '0');
+  text.remove_prefix(n);
+  return n > 0;
+}
+
+/// Whether `reason` is one of the failures a listing line can have, and fits that line.
+bool IsLineFailure(std::string_view reason, std::string_view line) {
+  std::string_view number;
+  if (ConsumePrefix(reason, "byte value "))
+    return ConsumeHexNumber(reason, number) && number.size() >= 3 &&
+           reason == " does not fit in a byte";
+  if (ConsumePrefix(reason, "address ")) {
+    if (!ConsumeHexNumber(reason, number))
+      return false;
+    bool above = number.size() > 8 || (number.size() == 8 && number[0] >= '8');
+    bool last = number.size() == 8 && number.substr(0, 7) == "7FFFFFF" && number[7] >= '8';
+    return (above && reason == " is out of range (at most 7FFFFFFF)") ||
+           (last && reason == " has no next address in range (at most 7FFFFFF7)");
+  }
+  std::uint64_t length = 0;
+  std::string_view tail = line.substr(line.find(':') + 1);
+  return ConsumePrefix(reason, "line of ") && ConsumeDecimal(reason, length) &&
+         length == line.size() && length >= MainMod::kLineLengthLimit &&
+         tail.find_first_not_of(' ') != tail.npos &&
+         reason == " characters is too long (at most 32766)";
+}
+
+/// Returns the number of the failing line after checking the message names it fairly.
+std::size_t CheckFailure(std::string_view failure, const std::vector<Line>& lines) {
+  std::string_view rest = failure;
+  std::uint64_t number = 0;
+  if (!ConsumePrefix(rest, "ASM.txt:") || !ConsumeDecimal(rest, number) ||
+      !ConsumePrefix(rest, ": ")) {
+    Fault("a failure that names no listing line", failure);
+  }
+  if (number == 0 || number > lines.size())
+    Fault("a failure names a line the listing does not have", failure);
+  const Line& line = lines[number - 1];
+  if (!HoldsColon(line))
+    Fault("a failure names a line without a colon", failure);
+  constexpr std::string_view kLineFeedHint =
+      " (the line holds a line feed; lines end with CR or CR LF)";
+  bool hinted = rest.size() >= kLineFeedHint.size() &&
+                rest.substr(rest.size() - kLineFeedHint.size()) == kLineFeedHint;
+  if (hinted)
+    rest.remove_suffix(kLineFeedHint.size());
+  if (hinted != (line.Text.find('\n') != line.Text.npos))
+    Fault("the line feed hint does not fit the line", failure);
+  if (!IsLineFailure(rest, line.Text))
+    Fault("a failure that the checker does not name, or that does not fit its line", failure);
+  return number;
+}
+
+/// A block size of the input's own, so that its lines cross blocks in many places.
+std::size_t DerivedBlockSize(std::string_view listing) {
+  std::size_t sum = listing.size();
+  for (unsigned char c : listing.substr(0, 16))
+    sum = sum * 31 + c;
+  return 2 + sum % 61;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view listing(reinterpret_cast<const char*>(data), size);
+  Outcome outcome = RunListing(listing, MainMod::kListingBlockSize);
+
+  // Blocks of one byte split every line end and colon; on long inputs they would
+  // take most of the fuzzing time, and the derived size splits those well enough.
+  std::vector<std::size_t> blockSizes{DerivedBlockSize(listing)};
+  if (size <= 4096)
+    blockSizes.push_back(1);
+  for (std::size_t blockSize : blockSizes) {
+    if (!(RunListing(listing, blockSize) == outcome))
+      Fault("another block size gives another outcome", std::to_string(blockSize));
+  }
+
+  std::vector<Line> lines = SplitLines(listing);
+  if (outcome.failure.empty()) {
+    CheckReport(outcome.report, lines, lines.size());
+  } else {
+    std::size_t number = CheckFailure(outcome.failure, lines);
+    CheckReport(outcome.report, lines, number - 1);
+    // The report so far is what the lines before the failing one give on their own.
+    Outcome before = RunListing(listing.substr(0, lines[number - 1].Start), 7);
+    if (!before.failure.empty() || before.report != outcome.report)
+      Fault("the report so far is not the report of the lines before the failing one",
+            before.failure);
+  }
+
+  // What the properties above leave open, the plain run settles: every byte and failure.
+  plain::Outcome plain = plain::CheckRun(listing);
+  if (plain.failure != outcome.failure)
+    Fault("the failure is not the one the rules give", outcome.failure + " | " + plain.failure);
+  if (plain.report != outcome.report)
+    Fault("the report is not the one the rules give", outcome.report);
+  return 0;
+}

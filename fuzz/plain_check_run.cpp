@@ -1,0 +1,191 @@
+#include "plain_check_run.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace plain {
+
+namespace {
+
+// A failure of one listing line; the run adds the file name and line number.
+struct LineFailure {
+  std::string reason;
+};
+
+bool IsHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+char Upper(char c) {
+  return c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+/// The hex digits read from `text`, upper case and without leading zeros ("" for the value 0).
+std::string SignificantDigits(std::string_view text) {
+  std::string digits;
+  for (char c : text) {
+    if (c == ' ' || c == '\t' || c == '\n')
+      continue;
+    if (!IsHexDigit(c))
+      break;
+    if (c != '0' || !digits.empty())
+      digits += Upper(c);
+  }
+  return digits;
+}
+
+std::uint32_t ValueOf(const std::string& digits) {
+  std::uint32_t value = 0;
+  for (char c : digits)
+    value = value * 16 + static_cast<std::uint32_t>(c <= '9' ? c - '0' : c - 'A' + 10);
+  return value;
+}
+
+std::uint8_t ReadByte(std::string_view token) {
+  std::string digits = SignificantDigits(token);
+  if (digits.size() > 2)
+    throw LineFailure{"byte value " + digits + " does not fit in a byte"};
+  return static_cast<std::uint8_t>(ValueOf(digits));
+}
+
+std::int32_t ReadAddress(std::string_view text) {
+  std::string digits = SignificantDigits(text);
+  if (digits.size() > 8 || (digits.size() == 8 && digits[0] >= '8'))
+    throw LineFailure{"address " + digits + " is out of range (at most 7FFFFFFF)"};
+  return static_cast<std::int32_t>(ValueOf(digits));
+}
+
+bool IsBlank(std::string_view text) {
+  for (char c : text) {
+    if (c != ' ')
+      return false;
+  }
+  return true;
+}
+
+struct Record {
+  std::int32_t address = 0;
+  std::uint8_t bytes[8] = {};
+  std::uint8_t check = 0;
+  char note = '\0';
+};
+
+Record ParseLine(std::string_view line) {
+  std::size_t colon = line.find(':');
+  std::string_view tail = line.substr(colon + 1);
+  Record record;
+  if (!IsBlank(tail)) {
+    if (line.size() >= 32767) {
+      throw LineFailure{"line of " + std::to_string(line.size()) +
+                        " characters is too long (at most 32766)"};
+    }
+    record.note = ' ';
+    for (char c : line) {
+      int code = static_cast<unsigned char>(c);
+      if (code > 70 || (code < 48 && code != 32))
+        record.note = '?';
+      if (code > 58 && code < 65)
+        record.note = '?';
+    }
+    record.address = ReadAddress(line.substr(0, colon));
+    while (!tail.empty() && tail[0] == ' ')
+      tail.remove_prefix(1);
+    bool cutSeven = true;
+    for (int k = 0; k < 7; ++k) {
+      std::size_t space = tail.find(' ');
+      if (space == tail.npos) {
+        record.bytes[k] = ReadByte(tail);
+        cutSeven = false;
+        break;
+      }
+      record.bytes[k] = ReadByte(tail.substr(0, space));
+      tail = tail.substr(space + 1);
+      if (IsBlank(tail)) {
+        cutSeven = false;
+        break;
+      }
+    }
+    if (cutSeven)
+      record.bytes[7] = ReadByte(tail);
+  }
+  for (std::uint8_t b : record.bytes)
+    record.check ^= b;
+  return record;
+}
+
+std::string HexValue(std::uint32_t value) {
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), "0123456789ABCDEF"[value & 15]);
+    value >>= 4;
+  } while (value != 0);
+  return digits;
+}
+
+std::string TwoDigits(unsigned value) {
+  const char* digits = "0123456789ABCDEF";
+  return {digits[(value >> 4) & 15], digits[value & 15]};
+}
+
+std::string ReportLine(const Record& record, std::int32_t& nextAddress) {
+  if (record.address > 0x7FFFFFF7) {
+    throw LineFailure{"address " + HexValue(static_cast<std::uint32_t>(record.address)) +
+                      " has no next address in range (at most 7FFFFFF7)"};
+  }
+  auto address = static_cast<unsigned>(record.address);
+  std::string text =
+      TwoDigits(address >> 8) + TwoDigits(address) + " : " + TwoDigits(record.bytes[0]);
+  for (int i = 1; i < 8; ++i)
+    text += " " + TwoDigits(record.bytes[i]);
+  text += " ($" + TwoDigits(record.check) + ")";
+  text += record.note;
+  if (record.address != nextAddress && nextAddress != 0)
+    text += "\r\n#########################\r\n";
+  nextAddress = record.address + 8;
+  const struct {
+    unsigned mask, value;
+    const char* text;
+  } flags[] = {
+      {0xF0, 0x80, " {8x}"}, {0x0F, 0x08, " {x8}"}, {0xF0, 0xB0, " {Bx}"}, {0x0F, 0x0B, " {xB}"}};
+  for (const auto& flag : flags) {
+    int count = 0;
+    for (std::uint8_t b : record.bytes) {
+      if ((b & flag.mask) == flag.value)
+        ++count;
+    }
+    if (count > 1)
+      text += flag.text;
+  }
+  return text + "\r\n";
+}
+
+}  // namespace
+
+Outcome CheckRun(std::string_view listing) {
+  Outcome outcome;
+  std::int32_t nextAddress = 0;
+  std::size_t number = 0;
+  std::size_t start = 0;
+  while (start < listing.size()) {
+    std::size_t end = listing.find('\r', start);
+    std::string_view line = listing.substr(start, end == listing.npos ? listing.npos : end - start);
+    start = end == listing.npos ? listing.size() : end + 1;
+    if (start < listing.size() && end != listing.npos && listing[start] == '\n')
+      ++start;
+    ++number;
+    if (line.find(':') == line.npos)
+      continue;
+    try {
+      outcome.report += ReportLine(ParseLine(line), nextAddress);
+    } catch (const LineFailure& failure) {
+      outcome.failure = "ASM.txt:" + std::to_string(number) + ": " + failure.reason;
+      if (line.find('\n') != line.npos)
+        outcome.failure += " (the line holds a line feed; lines end with CR or CR LF)";
+      return outcome;
+    }
+  }
+  return outcome;
+}
+
+}  // namespace plain
