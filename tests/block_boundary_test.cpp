@@ -4,53 +4,22 @@
 
 #include <string>
 
-#include "byte_stream.h"
-#include "check_run.h"
-#include "run_failure.h"
+#include "memory_run.h"
 
 namespace MainMod {
 namespace {
 
-struct Outcome {
-  std::string report;
-  std::string failure;  // empty when the run went through
-  bool operator==(const Outcome&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Outcome& outcome) {
-  return os << testing::PrintToString(outcome.report) << " failing "
-            << testing::PrintToString(outcome.failure);
-}
-
-Outcome RunListing(std::string_view listing, std::size_t blockSize) {
-  MemorySource source(listing);
-  MemorySink sink;
-  Outcome outcome;
-  try {
-    CheckRun(source, sink, blockSize);
-  } catch (const RunFailure& failure) {
-    outcome.failure = failure.what();
-  }
-  outcome.report = sink.Bytes();
-  return outcome;
-}
+using hexcheck_test::kSampleReport;
+using hexcheck_test::RunInMemory;
+using Outcome = hexcheck_test::RunOutcome;
 
 /// Every block size up to a little past the listing, so that every byte is
 /// once the last of a block and once the first.
 void ExpectSameAtEveryBlockSize(std::string_view listing, const Outcome& expected) {
-  EXPECT_EQ(RunListing(listing, kListingBlockSize), expected);
+  EXPECT_EQ(RunInMemory(listing, kListingBlockSize), expected);
   for (std::size_t blockSize = 1; blockSize <= listing.size() + 1; ++blockSize)
-    EXPECT_EQ(RunListing(listing, blockSize), expected) << "block size " << blockSize;
+    EXPECT_EQ(RunInMemory(listing, blockSize), expected) << "block size " << blockSize;
 }
-
-constexpr std::string_view kReport =
-    "0300 : A9 00 8D 20 C0 60 EA EA ($A4) \r\n"
-    "0308 : 8D 88 B0 0B 8B 18 3B 00 ($16)  {8x} {x8} {xB}\r\n"
-    "0310 : A9 0D 00 00 00 00 00 00 ($A4)?\r\n"
-    "0400 : 20 ED FD 00 00 00 00 00 ($30) \r\n"
-    "#########################\r\n"
-    "\r\n"
-    "0408 : 4C 00 03 00 00 00 00 00 ($4F) \r\n";
 
 TEST(BlockBoundaryTest, TheSameListingWithEveryLineEndGivesTheSameReport) {
   const std::string_view listings[] = {
@@ -62,7 +31,7 @@ TEST(BlockBoundaryTest, TheSameListingWithEveryLineEndGivesTheSameReport) {
       "0310: a9 0d\r\n0400: 20 ED FD\r0408: 4C 00 03\r\n",
   };
   for (std::string_view listing : listings)
-    ExpectSameAtEveryBlockSize(listing, {std::string(kReport), ""});
+    ExpectSameAtEveryBlockSize(listing, {std::string(kSampleReport), ""});
 }
 
 TEST(BlockBoundaryTest, LoneLineFeedsStayInTheLineAtEveryBlockSize) {
@@ -94,9 +63,9 @@ TEST(BlockBoundaryTest, CrLastInABlockAndItsLfFirstInTheNext) {
       "0300 : A9 00 8D 20 C0 60 EA EA ($A4) \r\n"
       "0308 : 01 00 00 00 00 00 00 00 ($01) \r\n",
       ""};
-  EXPECT_EQ(RunListing(listing, blockSize), expected);
+  EXPECT_EQ(RunInMemory(listing, blockSize), expected);
   // With an empty line after it, the LF that starts the block is still only the line end.
-  EXPECT_EQ(RunListing("0300: A9 00 8D 20 C0 60 EA EA\r\n\r\n0308: 01\r\n", blockSize), expected);
+  EXPECT_EQ(RunInMemory("0300: A9 00 8D 20 C0 60 EA EA\r\n\r\n0308: 01\r\n", blockSize), expected);
 }
 
 }  // namespace

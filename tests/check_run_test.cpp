@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "run_failure.h"
+#include "memory_run.h"
 
 namespace MainMod {
 namespace {
@@ -17,47 +17,20 @@ const std::string kZeroLine = "0000 : 00 00 00 00 00 00 00 00 ($00)\0\r\n"s;
 
 constexpr std::size_t kBlockSizes[] = {1, 2, 3, 7, kListingBlockSize};
 
-struct Outcome {
-  std::string report;
-  std::string failure;  // empty when the run went through
-};
-
-Outcome RunListing(std::string_view listing, std::size_t blockSize = kListingBlockSize) {
-  MemorySource source(listing);
-  MemorySink sink;
-  Outcome outcome;
-  try {
-    CheckRun(source, sink, blockSize);
-  } catch (const RunFailure& failure) {
-    outcome.failure = failure.what();
-  }
-  outcome.report = sink.Bytes();
-  return outcome;
-}
+using hexcheck_test::RunInMemory;
+using Outcome = hexcheck_test::RunOutcome;
 
 /// Runs `listing` with every block size and expects the same outcome from each.
 void ExpectRun(std::string_view listing, std::string_view report, std::string_view failure = "") {
   for (std::size_t blockSize : kBlockSizes) {
-    Outcome outcome = RunListing(listing, blockSize);
+    Outcome outcome = RunInMemory(listing, blockSize);
     EXPECT_EQ(outcome.report, report) << "block size " << blockSize;
     EXPECT_EQ(outcome.failure, failure) << "block size " << blockSize;
   }
 }
 
 TEST(CheckRunTest, WritesRecordTextMarkerAndFlags) {
-  ExpectRun(
-      "0300: A9 00 8D 20 C0 60 EA EA\r\n"
-      "0308: 8D 88 B0 0B 8B 18 3B 00\r\n"
-      "0310: a9 0d\r\n"
-      "0400: 20 ED FD\r\n"
-      "0408: 4C 00 03\r\n",
-      "0300 : A9 00 8D 20 C0 60 EA EA ($A4) \r\n"
-      "0308 : 8D 88 B0 0B 8B 18 3B 00 ($16)  {8x} {x8} {xB}\r\n"
-      "0310 : A9 0D 00 00 00 00 00 00 ($A4)?\r\n"
-      "0400 : 20 ED FD 00 00 00 00 00 ($30) \r\n"
-      "#########################\r\n"
-      "\r\n"
-      "0408 : 4C 00 03 00 00 00 00 00 ($4F) \r\n");
+  ExpectRun(hexcheck_test::kSampleListing, hexcheck_test::kSampleReport);
 }
 
 TEST(CheckRunTest, LinesWithoutAColonLeaveNoTrace) {
@@ -122,15 +95,15 @@ TEST(CheckRunTest, FailureOnALineWithLineFeedsHintsAtTheLineEnds) {
 
 TEST(CheckRunTest, LongLinesNeedNoMemoryAndFailOnlyWithContentAfterTheColon) {
   std::string huge(3'000'000, 'x');
-  Outcome noColon = RunListing(huge + "\r0300: 01");
+  Outcome noColon = RunInMemory(huge + "\r0300: 01");
   EXPECT_EQ(noColon.failure, "");
   EXPECT_EQ(noColon.report, "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n");
 
-  Outcome blankTail = RunListing(huge + ":" + std::string(100000, ' '));
+  Outcome blankTail = RunInMemory(huge + ":" + std::string(100000, ' '));
   EXPECT_EQ(blankTail.failure, "");
   EXPECT_EQ(blankTail.report, kZeroLine);
 
-  Outcome content = RunListing("0300: 01\r" + huge + ":\n1", 7);
+  Outcome content = RunInMemory("0300: 01\r" + huge + ":\n1", 7);
   EXPECT_EQ(content.failure,
             "ASM.txt:2: line of 3000003 characters is too long (at most 32766) (the line holds a "
             "line feed; lines end with CR or CR LF)");
@@ -147,7 +120,7 @@ TEST(CheckRunTest, ReportGrowsPastTheWriteBuffer) {
     report += line;
   }
   // Not EXPECT_EQ: a diff of two megabytes would bury the failure.
-  EXPECT_TRUE(RunListing(listing).report == report);
+  EXPECT_TRUE(RunInMemory(listing).report == report);
 }
 
 }  // namespace

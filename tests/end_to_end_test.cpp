@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "hexcheck_runner.h"
+#include "memory_run.h"
 
 namespace {
 
@@ -13,23 +14,8 @@ using hexcheck_test::WriteFile;
 using Result = hexcheck_test::RunResult;
 using EndToEndTest = hexcheck_test::HexcheckFolderTest;
 
-constexpr std::string_view kListing =
-    "DEMO LOADER\r\n"
-    "\r\n"
-    "0300: A9 00 8D 20 C0 60 EA EA\r\n"
-    "0308: 8D 88 B0 0B 8B 18 3B 00\r\n"
-    "0310: a9 0d\r\n"
-    "0400: 20 ED FD\r\n"
-    "0408: 4C 00 03\r\n";
-
-constexpr std::string_view kReport =
-    "0300 : A9 00 8D 20 C0 60 EA EA ($A4) \r\n"
-    "0308 : 8D 88 B0 0B 8B 18 3B 00 ($16)  {8x} {x8} {xB}\r\n"
-    "0310 : A9 0D 00 00 00 00 00 00 ($A4)?\r\n"
-    "0400 : 20 ED FD 00 00 00 00 00 ($30) \r\n"
-    "#########################\r\n"
-    "\r\n"
-    "0408 : 4C 00 03 00 00 00 00 00 ($4F) \r\n";
+constexpr std::string_view kListing = hexcheck_test::kSampleListing;
+constexpr std::string_view kReport = hexcheck_test::kSampleReport;
 
 TEST_F(EndToEndTest, WritesTheReportAndRingsTheBell) {
   WriteFile(Listing(), kListing);

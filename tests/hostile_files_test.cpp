@@ -9,10 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "byte_stream.h"
-#include "check_run.h"
 #include "hexcheck_runner.h"
-#include "run_failure.h"
+#include "memory_run.h"
 
 namespace {
 
@@ -43,16 +41,10 @@ struct Expected {
 };
 
 Expected InMemory(std::string_view listing) {
-  MainMod::MemorySource source(listing);
-  MainMod::MemorySink sink;
-  Expected expected;
-  try {
-    MainMod::CheckRun(source, sink);
-  } catch (const MainMod::RunFailure& failure) {
-    expected = {1, "hexcheck: "s + failure.what() + "\n", ""};
-  }
-  expected.report = sink.Bytes();
-  return expected;
+  hexcheck_test::RunOutcome outcome = hexcheck_test::RunInMemory(listing);
+  if (outcome.failure.empty())
+    return {0, "", outcome.report};
+  return {1, "hexcheck: " + outcome.failure + "\n", outcome.report};
 }
 
 TEST_F(HostileFilesTest, RandomBinaryGivesTheSameOutcomeAsInMemory) {

@@ -1,0 +1,28 @@
+#include "memory_run.h"
+
+#include <gtest/gtest.h>
+
+#include "byte_stream.h"
+#include "run_failure.h"
+
+namespace hexcheck_test {
+
+std::ostream& operator<<(std::ostream& os, const RunOutcome& outcome) {
+  return os << testing::PrintToString(outcome.report) << " failing "
+            << testing::PrintToString(outcome.failure);
+}
+
+RunOutcome RunInMemory(std::string_view listing, std::size_t blockSize) {
+  MainMod::MemorySource source(listing);
+  MainMod::MemorySink sink;
+  RunOutcome outcome;
+  try {
+    MainMod::CheckRun(source, sink, blockSize);
+  } catch (const MainMod::RunFailure& failure) {
+    outcome.failure = failure.what();
+  }
+  outcome.report = sink.Bytes();
+  return outcome;
+}
+
+}  // namespace hexcheck_test

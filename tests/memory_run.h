@@ -1,0 +1,48 @@
+// The whole check run in memory, and the sample listing most tests start from.
+#ifndef HEXCHECK_TESTS_MEMORY_RUN_H_
+#define HEXCHECK_TESTS_MEMORY_RUN_H_
+
+#include <cstddef>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "check_run.h"
+
+namespace hexcheck_test {
+
+/// What a run gives: the report bytes and the failure message, if any.
+struct RunOutcome {
+  std::string report;
+  std::string failure;  // empty when the run went through
+  bool operator==(const RunOutcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const RunOutcome& outcome);
+
+/// Runs the check on `listing`, read in blocks of `blockSize` bytes.
+RunOutcome RunInMemory(std::string_view listing,
+                       std::size_t blockSize = MainMod::kListingBlockSize);
+
+/// A title, a blank line, clean lines, a flagged line, a lower-case short
+/// line and a break, with CR LF line ends; and its report.
+inline constexpr std::string_view kSampleListing =
+    "DEMO LOADER\r\n"
+    "\r\n"
+    "0300: A9 00 8D 20 C0 60 EA EA\r\n"
+    "0308: 8D 88 B0 0B 8B 18 3B 00\r\n"
+    "0310: a9 0d\r\n"
+    "0400: 20 ED FD\r\n"
+    "0408: 4C 00 03\r\n";
+inline constexpr std::string_view kSampleReport =
+    "0300 : A9 00 8D 20 C0 60 EA EA ($A4) \r\n"
+    "0308 : 8D 88 B0 0B 8B 18 3B 00 ($16)  {8x} {x8} {xB}\r\n"
+    "0310 : A9 0D 00 00 00 00 00 00 ($A4)?\r\n"
+    "0400 : 20 ED FD 00 00 00 00 00 ($30) \r\n"
+    "#########################\r\n"
+    "\r\n"
+    "0408 : 4C 00 03 00 00 00 00 00 ($4F) \r\n";
+
+}  // namespace hexcheck_test
+
+#endif  // HEXCHECK_TESTS_MEMORY_RUN_H_
