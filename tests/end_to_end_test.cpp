@@ -72,9 +72,8 @@ TEST_F(EndToEndTest, ReportThatIsTheListingFailsAndLeavesBothAlone) {
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(ReadFile(Listing()), kListing);
 
-#ifdef _WIN32
-  GTEST_SKIP() << "symbolic links need extra rights on Windows";
-#endif
+  if (!hexcheck_test::kCanMakeSymlinks)
+    GTEST_SKIP() << "symbolic links need extra rights on Windows";
   fs::remove(Report());
   fs::create_symlink("ASM.txt", Report());
   EXPECT_EQ(Run().err, "hexcheck: result.txt: is the same file as ASM.txt\n");

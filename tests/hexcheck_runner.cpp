@@ -26,6 +26,14 @@ void WriteFile(const fs::path& path, std::string_view bytes) {
   ASSERT_TRUE(out.good()) << path;
 }
 
+const char* WhyPermissionsCannotBeTested() {
+#ifdef _WIN32
+  return "Windows has no POSIX permission bits";
+#else
+  return ::geteuid() == 0 ? "root reads and writes whatever the permissions say" : nullptr;
+#endif
+}
+
 namespace {
 
 #ifdef _WIN32

@@ -14,6 +14,17 @@ namespace hexcheck_test {
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, std::string_view bytes);
 
+/// Symbolic links need extra rights on Windows: there the tests that make them skip.
+#ifdef _WIN32
+inline constexpr bool kCanMakeSymlinks = false;
+#else
+inline constexpr bool kCanMakeSymlinks = true;
+#endif
+
+/// Why a test of file permissions cannot run here, or nullptr when it can: root
+/// reads and writes whatever the permissions say, and Windows has no POSIX bits.
+const char* WhyPermissionsCannotBeTested();
+
 /// What a run shows: exit status (-1 if it did not exit), standard output, standard error.
 struct RunResult {
   int status = -1;

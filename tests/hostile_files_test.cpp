@@ -1,7 +1,5 @@
 // Listings and reports that no one means to give hexcheck, run end to end: each
 // ends in the exact report or one clear failure, and the listing is never harmed.
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
@@ -177,6 +175,7 @@ TEST_F(HostileFilesTest, ReportLinkedToTheListingLeavesBothAlone) {
   struct Case {
     const char* how;
     void (*link)(const fs::path& dir);
+    bool symbolic = true;
   } cases[] = {
       {"symbolic link",
        [](const fs::path& dir) { fs::create_symlink("ASM.txt", dir / "result.txt"); }},
@@ -188,7 +187,8 @@ TEST_F(HostileFilesTest, ReportLinkedToTheListingLeavesBothAlone) {
          fs::create_symlink("other", dir / "result.txt");
        }},
       {"hard link",
-       [](const fs::path& dir) { fs::create_hard_link(dir / "ASM.txt", dir / "result.txt"); }},
+       [](const fs::path& dir) { fs::create_hard_link(dir / "ASM.txt", dir / "result.txt"); },
+       false},
       {"listing linked to the report",
        [](const fs::path& dir) {
          fs::rename(dir / "ASM.txt", dir / "result.txt");
@@ -196,6 +196,8 @@ TEST_F(HostileFilesTest, ReportLinkedToTheListingLeavesBothAlone) {
        }},
   };
   for (const Case& c : cases) {
+    if (c.symbolic && !hexcheck_test::kCanMakeSymlinks)
+      continue;
     for (const fs::directory_entry& entry : fs::directory_iterator(dir_))
       fs::remove(entry.path());
     WriteFile(Listing(), kListing);
@@ -209,14 +211,16 @@ TEST_F(HostileFilesTest, ReportLinkedToTheListingLeavesBothAlone) {
 }
 
 TEST_F(HostileFilesTest, DanglingListingLinkFailsBeforeTheReportIsTouched) {
+  if (!hexcheck_test::kCanMakeSymlinks)
+    GTEST_SKIP() << "symbolic links need extra rights on Windows";
   fs::create_symlink("nowhere.txt", Listing());
   ExpectFailureKeepingOldReport("ASM.txt: No such file or directory");
   EXPECT_FALSE(fs::exists(dir_ / "nowhere.txt"));
 }
 
 TEST_F(HostileFilesTest, UnreadableListingFailsUnlessRoot) {
-  if (::geteuid() == 0)
-    GTEST_SKIP() << "root reads a file without read permission";
+  if (const char* why = hexcheck_test::WhyPermissionsCannotBeTested())
+    GTEST_SKIP() << why;
   WriteFile(Listing(), kListing);
   fs::permissions(Listing(), fs::perms::owner_write);
   ExpectFailureKeepingOldReport("ASM.txt: Permission denied");
@@ -229,12 +233,15 @@ TEST_F(HostileFilesTest, ReportThatIsOrLinksToAFolderFails) {
   struct Case {
     const char* how;
     void (*make)(const fs::path& report);
+    bool symbolic;
   } cases[] = {
-      {"folder", [](const fs::path& report) { fs::create_directory(report); }},
+      {"folder", [](const fs::path& report) { fs::create_directory(report); }, false},
       {"link to a folder",
-       [](const fs::path& report) { fs::create_directory_symlink("folder", report); }},
+       [](const fs::path& report) { fs::create_directory_symlink("folder", report); }, true},
   };
   for (const Case& c : cases) {
+    if (c.symbolic && !hexcheck_test::kCanMakeSymlinks)
+      continue;
     WriteFile(Listing(), kListing);
     fs::remove(Report());
     c.make(Report());
@@ -248,8 +255,8 @@ TEST_F(HostileFilesTest, ReportThatIsOrLinksToAFolderFails) {
 }
 
 TEST_F(HostileFilesTest, UnwritableReportFailsUnlessRoot) {
-  if (::geteuid() == 0)
-    GTEST_SKIP() << "root writes a file without write permission";
+  if (const char* why = hexcheck_test::WhyPermissionsCannotBeTested())
+    GTEST_SKIP() << why;
   WriteFile(Listing(), kListing);
   WriteFile(Report(), "old report\r\n");
   fs::permissions(Report(), fs::perms::owner_read);
@@ -262,8 +269,8 @@ TEST_F(HostileFilesTest, UnwritableReportFailsUnlessRoot) {
 }
 
 TEST_F(HostileFilesTest, ReportInAnUnwritableFolderFailsUnlessRoot) {
-  if (::geteuid() == 0)
-    GTEST_SKIP() << "root creates files in a folder without write permission";
+  if (const char* why = hexcheck_test::WhyPermissionsCannotBeTested())
+    GTEST_SKIP() << why;
   WriteFile(Listing(), kListing);
   fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
   Result result = Run();
