@@ -1,7 +1,5 @@
 #include "report_writer.h"
 
-#include <cstring>
-
 namespace MainMod {
 
 ReportWriter::ReportWriter(ByteSink& sink, std::size_t bufferSize)
@@ -9,12 +7,6 @@ ReportWriter::ReportWriter(ByteSink& sink, std::size_t bufferSize)
       buffer_(new char[bufferSize]),
       next_(buffer_.get()),
       limit_(buffer_.get() + bufferSize) {}
-
-void ReportWriter::Append(std::string_view text) {
-  char* out = Space(text.size());
-  std::memcpy(out, text.data(), text.size());
-  Commit(out + text.size());
-}
 
 void ReportWriter::Flush() {
   if (broken_ || next_ == buffer_.get())

@@ -24,9 +24,6 @@ class ReportWriter {
   /// Keeps the bytes up to `end` (within the last Space) in the report.
   void Commit(char* end) { next_ = end; }
 
-  /// Buffers `text` (at most the buffer size). Throws RunFailure.
-  void Append(std::string_view text);
-
   /// Writes out what is buffered. After a failed write it does nothing, so
   /// that no byte is written twice. Throws RunFailure.
   void Flush();
