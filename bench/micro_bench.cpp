@@ -16,7 +16,7 @@ namespace {
 void BM_ParseCommonLine(benchmark::State& state) {
   constexpr std::string_view kLine = "0308: 8D 88 B0 0B 8B 18 3B 00";
   for (auto _ : state) {
-    if (Records.Size() > (1 << 15))  // within the first chunk: no page faults
+    if (Records.Size() > (1 << 16))  // within the first chunk: no page faults
       Records.Reset();
     benchmark::DoNotOptimize(ParseCommonLine(kLine));
   }
@@ -25,7 +25,7 @@ BENCHMARK(BM_ParseCommonLine);
 
 void BM_ParseLine(benchmark::State& state, std::string_view line) {
   for (auto _ : state) {
-    if (Records.Size() > (1 << 15))  // within the first chunk: no page faults
+    if (Records.Size() > (1 << 16))  // within the first chunk: no page faults
       Records.Reset();
     ParseLine(line);
     benchmark::DoNotOptimize(Records.Last());

@@ -8,6 +8,7 @@
 #include "file_io.h"
 #include "hex_text.h"
 #include "listing_reader.h"
+#include "report_form_line.h"
 #include "report_writer.h"
 #include "run_failure.h"
 
@@ -46,55 +47,82 @@ char* PutRecordText(char* out, const ListingRecord& record) {
   return out;
 }
 
+[[noreturn]] void FailNoAddressAfter(std::int32_t address) {
+  throw LineFailure("address " + HexNumber(address) +
+                    " has no next address in range (at most 7FFFFFF7)");
+}
+
 std::int32_t AddressAfter(std::int32_t address) {
-  if (address > INT32_MAX - 8) {
-    throw LineFailure("address " + HexNumber(address) +
-                      " has no next address in range (at most 7FFFFFF7)");
-  }
+  if (address > INT32_MAX - 8)
+    FailNoAddressAfter(address);
   return address + 8;
 }
 
+/// Flags a line where at least two of its bytes have `Digit` as one hex digit:
+/// the high one for a Shift of 4, the low one for 0.
 struct DigitFlag {
-  std::uint8_t Mask, Value;
+  unsigned Shift;
+  std::uint8_t Digit;
   std::string_view Text;
 };
 constexpr DigitFlag kDigitFlags[] = {
-    {0xF0, 0x80, " {8x}"},
-    {0x0F, 0x08, " {x8}"},
-    {0xF0, 0xB0, " {Bx}"},
-    {0x0F, 0x0B, " {xB}"},
+    {4, 0x8, " {8x}"},
+    {0, 0x8, " {x8}"},
+    {4, 0xB, " {Bx}"},
+    {0, 0xB, " {xB}"},
 };
+constexpr std::size_t kFlagCount = std::size(kDigitFlags);
 
-/// For each byte value, one count byte per flag: 1 where the byte passes its test.
-/// Eight bytes can add up to 8 in a count, so the counts never run into each other.
-constexpr std::array<std::uint32_t, 256> MakeFlagCounts() {
-  std::array<std::uint32_t, 256> counts{};
-  for (int b = 0; b < 256; ++b) {
-    for (std::size_t i = 0; i < std::size(kDigitFlags); ++i) {
-      if ((b & kDigitFlags[i].Mask) == kDigitFlags[i].Value)
-        counts[b] |= std::uint32_t{1} << (8 * i);
+/// The flag texts of a line for each set of flags (bit i for kDigitFlags[i]).
+struct FlagTexts {
+  char Text[5 * kFlagCount];
+  std::uint8_t Size;
+};
+constexpr std::array<FlagTexts, 1 << kFlagCount> MakeFlagTexts() {
+  std::array<FlagTexts, 1 << kFlagCount> all{};
+  for (std::size_t set = 0; set < all.size(); ++set) {
+    for (std::size_t i = 0; i < kFlagCount; ++i) {
+      if (set & (std::size_t{1} << i)) {
+        for (char c : kDigitFlags[i].Text)
+          all[set].Text[all[set].Size++] = c;
+      }
     }
   }
-  return counts;
+  return all;
 }
-constexpr std::array<std::uint32_t, 256> kFlagCounts = MakeFlagCounts();
+constexpr std::array<FlagTexts, 1 << kFlagCount> kFlagTexts = MakeFlagTexts();
+
+constexpr std::uint64_t kEveryByte = 0x0101010101010101;
+
+/// The flags of eight bytes, worked out for all of them at once.
+unsigned FlagSet(const std::array<std::uint8_t, 8>& record) {
+  std::uint64_t bytes;
+  std::memcpy(&bytes, record.data(), sizeof bytes);
+  unsigned set = 0;
+  for (std::size_t i = 0; i < kFlagCount; ++i) {
+    std::uint64_t miss =
+        (bytes >> kDigitFlags[i].Shift & 0x0F * kEveryByte) ^ kDigitFlags[i].Digit * kEveryByte;
+    // A digit below 16 takes nothing from the byte above: 0x80 - miss keeps its top bit only where
+    // miss is 0.
+    std::uint64_t pass = (0x80 * kEveryByte - miss) & 0x80 * kEveryByte;
+    // Two or more bits: clearing the lowest leaves some.
+    set |= unsigned{(pass & (pass - 1)) != 0} << i;
+  }
+  return set;
+}
 
 char* PutFlags(char* out, const ListingRecord& record) {
-  std::uint32_t counts = 0;
-  for (std::uint8_t b : record.Bytes)
-    counts += kFlagCounts[b];
-  // Every text is written and only those that count are kept: which flags a
-  // line has cannot be guessed, and a wrong guess costs more than the copies.
-  for (std::size_t i = 0; i < std::size(kDigitFlags); ++i) {
-    std::memcpy(out, kDigitFlags[i].Text.data(), 5);
-    out += ((counts >> (8 * i)) & 0xFF) > 1 ? 5 : 0;
-  }
-  return out;
+  const FlagTexts& texts = kFlagTexts[FlagSet(record.Bytes)];
+  // The whole text is copied whatever its size: one copy costs less than a
+  // branch on which flags a line has, which cannot be guessed.
+  std::memcpy(out, texts.Text, sizeof texts.Text);
+  return out + texts.Size;
 }
 
-/// After the record text: the marker, the flags and the line end.
-std::size_t PutLineRest(char* out, char* end, const ListingRecord& record,
-                        std::int32_t& NextAddress, std::int32_t following) {
+/// After the record text: the marker, the flags and the line end. Moves
+/// NextAddress on to `following`.
+inline char* PutLineRest(char* end, const ListingRecord& record, std::int32_t& NextAddress,
+                         std::int32_t following) {
   if (record.Address != NextAddress && NextAddress != 0) {
     end = Put(end, kLineEnd);
     end = Put(end, kMarkerLine);
@@ -102,8 +130,7 @@ std::size_t PutLineRest(char* out, char* end, const ListingRecord& record,
   }
   NextAddress = following;
   end = PutFlags(end, record);
-  end = Put(end, kLineEnd);
-  return static_cast<std::size_t>(end - out);
+  return Put(end, kLineEnd);
 }
 
 /// Whether `line`, read by ParseCommonLine, is "HHHH: HH HH HH HH HH HH HH HH":
@@ -112,18 +139,39 @@ bool IsInReportForm(std::string_view line) {
   return line.size() == 4 + 1 + 8 * 3 && line[4] == ':';
 }
 
-/// FormatReportLine for a line in report form, copying its digits.
-std::size_t FormatReportFormLine(std::string_view line, const ListingRecord& record,
-                                 std::int32_t& NextAddress, char* out) {
+/// FormatReportLine for a line in report form (`line` is its first 29
+/// characters), copying its digits.
+inline char* PutReportFormLine(char* out, const char* line, const ListingRecord& record,
+                               std::int32_t& NextAddress) {
   std::int32_t following = AddressAfter(record.Address);
-  std::memcpy(out, line.data(), 4);
-  char* end = Put(out + 4, " :");
-  std::memcpy(end, line.data() + 5, 8 * 3);
-  end = Put(end + 8 * 3, " ($");
+  std::memcpy(out, line, 4);
+  out[4] = ' ';
+  std::memcpy(out + 5, line + 4, 1 + 8 * 3);  // the colon and the tokens
+  char* end = Put(out + 5 + 1 + 8 * 3, " ($");
   end = PutHexByte(end, record.Check);
   *end++ = ')';
   *end++ = record.Note;
-  return PutLineRest(out, end, record, NextAddress, following);
+  return PutLineRest(end, record, NextAddress, following);
+}
+
+/// Checks the report-form lines, each with its CR LF, at the start of
+/// `text`, up to the first other line; returns the bytes taken.
+std::size_t CheckReportFormLines(std::string_view text, ReportWriter& writer,
+                                 std::int32_t& NextAddress) {
+  const char* const start = text.data();
+  const char* const end = start + text.size();
+  const char* p = start;
+  // A copy the compiler can keep in a register: the report's bytes could alias the caller's.
+  std::int32_t next = NextAddress;
+  ReportFormLine line;
+  while (static_cast<std::size_t>(end - p) >= kReportFormLineSize && ReadReportFormLine(p, line)) {
+    const ListingRecord record = AppendReportFormRecord(line);
+    char* out = writer.Space(kMaxReportLine);
+    writer.Commit(PutReportFormLine(out, p, record, next));
+    p += kReportFormLineSize;
+  }
+  NextAddress = next;
+  return static_cast<std::size_t>(p - start);
 }
 
 bool HoldsLineFeed(const ListingLine& line) {
@@ -142,7 +190,13 @@ bool HoldsLineFeed(const ListingLine& line) {
 void CheckLines(ListingReader& reader, ReportWriter& writer) {
   std::int32_t NextAddress = 0;
   ListingLine line;
-  while (reader.Next(line)) {
+  for (;;) {
+    // Most lines take the short way, straight from the block.
+    std::string_view unread = reader.Unread();
+    std::size_t taken = CheckReportFormLines(unread, writer, NextAddress);
+    reader.Skip(taken, taken / kReportFormLineSize);
+    if (!reader.Next(line))
+      break;
     try {
       if (line.IsLong) {
         if (!line.Facts.HoldsColon)
@@ -151,7 +205,7 @@ void CheckLines(ListingReader& reader, ReportWriter& writer) {
       } else if (ParseCommonLine(line.Text)) {
         if (IsInReportForm(line.Text)) {
           char* out = writer.Space(kMaxReportLine);
-          writer.Commit(out + FormatReportFormLine(line.Text, Records.Last(), NextAddress, out));
+          writer.Commit(PutReportFormLine(out, line.Text.data(), Records.Last(), NextAddress));
           continue;
         }
       } else {
@@ -172,7 +226,8 @@ void CheckLines(ListingReader& reader, ReportWriter& writer) {
 std::size_t FormatReportLine(const ListingRecord& record, std::int32_t& NextAddress, char* out) {
   // Checked first, so that a failing record leaves no part of its line behind.
   std::int32_t following = AddressAfter(record.Address);
-  return PutLineRest(out, PutRecordText(out, record), record, NextAddress, following);
+  return static_cast<std::size_t>(
+      PutLineRest(PutRecordText(out, record), record, NextAddress, following) - out);
 }
 
 void CheckRun(ByteSource& listing, ByteSink& report, std::size_t blockSize) {

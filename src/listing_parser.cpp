@@ -7,6 +7,10 @@
 #include "hex_text.h"
 #include "run_failure.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace MainMod {
 
 RecordList Records;
@@ -22,9 +26,18 @@ void RecordList::Reset() {
 }
 
 void RecordList::AddChunk() {
-  chunks_.push_back(std::make_unique<ListingRecord[]>(kChunkRecords));
-  next_ = chunks_.back().get();
+  void* chunk = ::operator new (kChunkBytes, std::align_val_t{kChunkBytes});
+  chunks_.emplace_back(static_cast<ListingRecord*>(chunk));
+#if defined(__linux__)
+  // Only a hint: without it each 4 KiB page of a long run is a fault of its own.
+  ::madvise(chunk, kChunkBytes, MADV_HUGEPAGE);
+#endif
+  next_ = static_cast<ListingRecord*>(chunk);
   chunk_end_ = next_ + kChunkRecords;
+}
+
+void RecordList::FreeChunk::operator()(ListingRecord* chunk) const {
+  ::operator delete (chunk, std::align_val_t{kChunkBytes});
 }
 
 namespace {
@@ -92,19 +105,6 @@ std::uint8_t XorOf(const std::array<std::uint8_t, 8>& bytes) {
   return check;
 }
 
-/// The value of a digit or capital hex letter, or 16 for any other byte.
-constexpr std::array<std::uint8_t, 256> MakeCapitalDigits() {
-  std::array<std::uint8_t, 256> values{};
-  for (auto& v : values)
-    v = 16;
-  for (int i = 0; i < 10; ++i)
-    values['0' + i] = static_cast<std::uint8_t>(i);
-  for (int i = 0; i < 6; ++i)
-    values['A' + i] = static_cast<std::uint8_t>(10 + i);
-  return values;
-}
-constexpr std::array<std::uint8_t, 256> kCapitalDigits = MakeCapitalDigits();
-
 /// Byte tokens read on the fast path: Bytes[k] in bits 8k to 8k+7 of one
 /// word, which stays in a register.
 struct TokenBytes {
@@ -118,7 +118,7 @@ TokenBytes ReadEightTokens(const unsigned char* p) {
   std::uint64_t bytes = 0;
   unsigned wrong = 0;
   for (unsigned k = 0; k < 8; ++k, p += 3) {
-    unsigned high = kCapitalDigits[p[1]], low = kCapitalDigits[p[2]];
+    unsigned high = kCapitalDigitValues[p[1]], low = kCapitalDigitValues[p[2]];
     wrong |= (p[0] ^ ' ') | ((high | low) & 16);
     bytes |= std::uint64_t{high << 4 | low} << (8 * k);
   }
@@ -131,11 +131,11 @@ TokenBytes ReadEightTokens(const unsigned char* p) {
 TokenBytes CutCommonTokens(const unsigned char* p, const unsigned char* end) {
   std::uint64_t bytes = 0;
   for (unsigned shift = 0;; shift += 8) {
-    std::uint64_t value = kCapitalDigits[*p++];
+    std::uint64_t value = kCapitalDigitValues[*p++];
     if (value == 16)
       return {};
-    if (p != end && kCapitalDigits[*p] < 16)
-      value = value << 4 | kCapitalDigits[*p++];
+    if (p != end && kCapitalDigitValues[*p] < 16)
+      value = value << 4 | kCapitalDigitValues[*p++];
     bytes |= value << shift;
     if (p == end)
       return {bytes, true};
@@ -178,16 +178,16 @@ bool ParseCommonLine(std::string_view line) {
     // checked all at once, without a branch per character.
     unsigned wrong = 0;
     for (int i = 0; i < 4; ++i) {
-      wrong |= kCapitalDigits[p[i]];
-      address = address << 4 | kCapitalDigits[p[i]];
+      wrong |= kCapitalDigitValues[p[i]];
+      address = address << 4 | kCapitalDigitValues[p[i]];
     }
     tokens = ReadEightTokens(p + 5);
     tokens.Read &= (wrong & 16) == 0;
   } else {
     // Eight digits at most, so that the address cannot overflow while it is read.
     const unsigned char* addressEnd = p + std::min<std::size_t>(line.size(), 8);
-    for (; p != addressEnd && kCapitalDigits[*p] < 16; ++p)
-      address = address << 4 | kCapitalDigits[*p];
+    for (; p != addressEnd && kCapitalDigitValues[*p] < 16; ++p)
+      address = address << 4 | kCapitalDigitValues[*p];
     if (end - p < 3 || p[0] != ':' || p[1] != ' ' || address > INT32_MAX)
       return false;
     tokens = end - p == 1 + 8 * 3 ? ReadEightTokens(p + 1) : CutCommonTokens(p + 2, end);

@@ -5,9 +5,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <vector>
+
+#include "report_form_line.h"
 
 namespace MainMod {
 
@@ -33,8 +37,13 @@ class RecordList {
     if (next_ == chunk_end_)
       AddChunk();
     ++size_;
-    *next_ = ListingRecord{};
-    return *next_++;
+    return *new (next_++) ListingRecord{};
+  }
+  void Append(const ListingRecord& record) {
+    if (next_ == chunk_end_)
+      AddChunk();
+    ++size_;
+    new (next_++) ListingRecord(record);
   }
   const ListingRecord& Last() const { return next_[-1]; }
   std::size_t Size() const { return size_; }
@@ -42,8 +51,13 @@ class RecordList {
  private:
   void AddChunk();
 
-  static constexpr std::size_t kChunkRecords = 65536;  // 1 MiB
-  std::vector<std::unique_ptr<ListingRecord[]>> chunks_;
+  // One huge page where the system has them: fewer page faults by far.
+  static constexpr std::size_t kChunkBytes = std::size_t{2} << 20;
+  static constexpr std::size_t kChunkRecords = kChunkBytes / sizeof(ListingRecord);
+  struct FreeChunk {
+    void operator()(ListingRecord* chunk) const;
+  };
+  std::vector<std::unique_ptr<ListingRecord, FreeChunk>> chunks_;
   ListingRecord* next_ = nullptr;  // the free slot for the next record
   ListingRecord* chunk_end_ = nullptr;
   std::size_t size_ = 0;
@@ -65,6 +79,18 @@ void ParseLine(std::string_view line);
 /// eight tokens of one or two digits, each after one space. Appends its record
 /// and returns true; for any other line returns false and leaves Records alone.
 bool ParseCommonLine(std::string_view line);
+
+/// ParseLine for a line that ReadReportFormLine has read; returns its record.
+inline ListingRecord AppendReportFormRecord(const ReportFormLine& line) {
+  std::uint64_t bytes;
+  std::memcpy(&bytes, line.Bytes.data(), sizeof bytes);
+  bytes ^= bytes >> 32;
+  bytes ^= bytes >> 16;
+  bytes ^= bytes >> 8;
+  ListingRecord record{line.Address, line.Bytes, static_cast<std::uint8_t>(bytes), ' '};
+  Records.Append(record);
+  return record;
+}
 
 /// ParseLine for a line of `length` >= kLineLengthLimit characters that holds
 /// a colon, known only by whether nothing but spaces follows that colon.

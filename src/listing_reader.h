@@ -60,6 +60,19 @@ class ListingReader {
     return NextAcrossBlocks(line);
   }
 
+  /// The rest of the current block after the line read last, for a caller
+  /// that takes whole lines from it itself; empty while a line is being joined.
+  /// Valid until the next read.
+  std::string_view Unread() const {
+    return started_ ? std::string_view() : std::string_view(block_.get() + pos_, end_ - pos_);
+  }
+  /// Counts the first `size` bytes of Unread(), `lines` whole lines with
+  /// their line ends, as read.
+  void Skip(std::size_t size, std::uint64_t lines) {
+    pos_ += size;
+    number_ += lines;
+  }
+
  private:
   bool NextAcrossBlocks(ListingLine& line);
   bool Refill();

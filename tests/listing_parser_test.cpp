@@ -113,7 +113,7 @@ TEST(ParseLineTest, LongLinesFailOnlyWithSomethingAfterTheColon) {
 TEST(RecordListTest, KeepsEveryRecordInOrderAcrossChunks) {
   Records.Reset();
   EXPECT_EQ(Records.Size(), 1u);
-  // Past several chunks, and once more after a reset, which keeps the first.
+  // Past two chunks of 2 MiB, and once more after a reset, which keeps the first.
   for (int run = 0; run < 2; ++run) {
     for (int i = 1; i <= 300000; ++i) {
       Records.AppendZero().Address = i;

@@ -1,0 +1,97 @@
+#include "report_form_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "hex_text.h"
+#include "listing_parser.h"
+
+namespace MainMod {
+namespace {
+
+constexpr std::string_view kLine = "0308: 8D 88 B0 0B 8B 18 3B F0\r\n";
+
+struct Read {
+  bool Taken;
+  ReportFormLine Line;
+};
+
+Read ReadPlain(const std::string& text) {
+  Read read{};
+  read.Taken = ReadReportFormLinePlain(text.data(), read.Line);
+  return read;
+}
+
+/// What ParseLine makes of the text before the CR, when it is taken.
+void ExpectParseLineAgrees(const std::string& text, const ReportFormLine& line) {
+  Records.Reset();
+  ParseLine(std::string_view(text).substr(0, kReportFormLineSize - 2));
+  EXPECT_EQ(Records.Last().Address, line.Address) << text;
+  EXPECT_EQ(Records.Last().Bytes, line.Bytes) << text;
+  EXPECT_EQ(Records.Last().Note, ' ') << text;
+}
+
+TEST(ReportFormLineTest, ReadsTheLineAsParseLineDoes) {
+  for (std::string text : {std::string(kLine), std::string("FFFF: FF FF FF FF FF FF FF FF\r\n"),
+                           std::string("0000: 00 00 00 00 00 00 00 00\r\n"),
+                           std::string("9A5C: 09 AF 3E 7B 1D C2 64 50\r\n")}) {
+    Read read = ReadPlain(text);
+    ASSERT_TRUE(read.Taken) << text;
+    ExpectParseLineAgrees(text, read.Line);
+  }
+}
+
+// Each of the 256 codes at each of the 31 places: only a capital digit in
+// place of a digit keeps the line in report form.
+TEST(ReportFormLineTest, TakesOnlyCapitalDigitsInTheDigitPlaces) {
+  for (std::size_t place = 0; place < kReportFormLineSize; ++place) {
+    bool digitPlace = place < 4 || (place > 4 && place < 29 && (place - 5) % 3 != 0);
+    for (int code = 0; code < 256; ++code) {
+      std::string text(kLine);
+      text[place] = static_cast<char>(code);
+      bool capitalDigit = (code >= '0' && code <= '9') || (code >= 'A' && code <= 'F');
+      bool expected = digitPlace ? capitalDigit : code == static_cast<unsigned char>(kLine[place]);
+
+      Read plain = ReadPlain(text);
+      ASSERT_EQ(plain.Taken, expected) << "place " << place << " code " << code;
+      if (plain.Taken)
+        ExpectParseLineAgrees(text, plain.Line);
+#if HEXCHECK_HAVE_SSE2
+      ReportFormLine fast;
+      ASSERT_EQ(ReadReportFormLineSse2(text.data(), fast), expected)
+          << "place " << place << " code " << code;
+      if (expected) {
+        EXPECT_EQ(fast.Address, plain.Line.Address) << text;
+        EXPECT_EQ(fast.Bytes, plain.Line.Bytes) << text;
+      }
+#endif
+    }
+  }
+}
+
+// Every byte value in each of the ten places of two digits: the address's two and the tokens.
+TEST(ReportFormLineTest, ReadsEveryValueInEveryPlace) {
+  std::vector<std::size_t> pairs = {0, 2};
+  for (std::size_t k = 0; k < 8; ++k)
+    pairs.push_back(6 + 3 * k);
+  for (std::size_t place : pairs) {
+    for (int value = 0; value < 256; ++value) {
+      std::string text(kLine);
+      text.replace(place, 2, HexByte(value));
+      Read plain = ReadPlain(text);
+      ASSERT_TRUE(plain.Taken) << text;
+      ExpectParseLineAgrees(text, plain.Line);
+#if HEXCHECK_HAVE_SSE2
+      ReportFormLine fast;
+      ASSERT_TRUE(ReadReportFormLineSse2(text.data(), fast)) << text;
+      EXPECT_EQ(fast.Address, plain.Line.Address) << text;
+      EXPECT_EQ(fast.Bytes, plain.Line.Bytes) << text;
+#endif
+    }
+  }
+}
+
+}  // namespace
+}  // namespace MainMod
