@@ -74,8 +74,16 @@ BENCHMARK(BM_HexAddress);
 /// A whole run in memory, per listing line: reader, parser, report and writer.
 void BM_CheckRun(benchmark::State& state) {
   std::string listing;
-  for (int i = 0; i < 100000; ++i)
-    listing += HexAddress(0x300 + 8 * i).substr(0, 4) + ": 8D 88 B0 0B 8B 18 3B 00\r\n";
+  // Bytes that vary, as in real code, so that the flags cannot be guessed.
+  std::uint32_t seed = 12345;
+  for (int i = 0; i < 100000; ++i) {
+    listing += HexAddress(0x300 + 8 * i).substr(0, 4) + ":";
+    for (int k = 0; k < 8; ++k) {
+      seed = seed * 1103515245 + 12345;
+      listing += " " + HexByte(static_cast<std::int32_t>(seed >> 16));
+    }
+    listing += "\r\n";
+  }
   for (auto _ : state) {
     MemorySource source(listing);
     // Counts the bytes instead of keeping them, so that only the run is measured.

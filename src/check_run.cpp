@@ -156,15 +156,16 @@ inline char* PutReportFormLine(char* out, const char* line, const ListingRecord&
 
 /// Checks the report-form lines, each with its CR LF, at the start of
 /// `text`, up to the first other line; returns the bytes taken.
-std::size_t CheckReportFormLines(std::string_view text, ReportWriter& writer,
-                                 std::int32_t& NextAddress) {
+template <bool (*ReadLine)(const char*, ReportFormLine&)>
+inline std::size_t CheckReportFormLinesWith(std::string_view text, ReportWriter& writer,
+                                            std::int32_t& NextAddress) {
   const char* const start = text.data();
   const char* const end = start + text.size();
   const char* p = start;
   // A copy the compiler can keep in a register: the report's bytes could alias the caller's.
   std::int32_t next = NextAddress;
   ReportFormLine line;
-  while (static_cast<std::size_t>(end - p) >= kReportFormLineSize && ReadReportFormLine(p, line)) {
+  while (static_cast<std::size_t>(end - p) >= kReportFormLineSize && ReadLine(p, line)) {
     const ListingRecord record = AppendReportFormRecord(line);
     char* out = writer.Space(kMaxReportLine);
     writer.Commit(PutReportFormLine(out, p, record, next));
@@ -172,6 +173,23 @@ std::size_t CheckReportFormLines(std::string_view text, ReportWriter& writer,
   }
   NextAddress = next;
   return static_cast<std::size_t>(p - start);
+}
+
+#if HEXCHECK_HAVE_SSSE3
+// Flattened: the reader can only be inlined into code built for SSSE3 too.
+[[gnu::target("ssse3"), gnu::flatten]] std::size_t CheckReportFormLinesSsse3(
+    std::string_view text, ReportWriter& writer, std::int32_t& NextAddress) {
+  return CheckReportFormLinesWith<ReadReportFormLineSsse3>(text, writer, NextAddress);
+}
+#endif
+
+std::size_t CheckReportFormLines(std::string_view text, ReportWriter& writer,
+                                 std::int32_t& NextAddress) {
+#if HEXCHECK_HAVE_SSSE3
+  if (HasSsse3())
+    return CheckReportFormLinesSsse3(text, writer, NextAddress);
+#endif
+  return CheckReportFormLinesWith<ReadReportFormLinePlain>(text, writer, NextAddress);
 }
 
 bool HoldsLineFeed(const ListingLine& line) {

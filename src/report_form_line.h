@@ -10,9 +10,9 @@
 
 #include "hex_text.h"
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define HEXCHECK_HAVE_SSE2 1
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <tmmintrin.h>
+#define HEXCHECK_HAVE_SSSE3 1
 #endif
 
 namespace MainMod {
@@ -26,8 +26,10 @@ struct ReportFormLine {
   std::array<std::uint8_t, 8> Bytes{};
 };
 
-/// ReadReportFormLine one character at a time; for systems without SSE2, and
-/// as the measure the fast form is tested against.
+/// Reads the kReportFormLineSize bytes at `text` as a report-form line with
+/// its CR LF; false when they are anything else, and `line` is then
+/// unspecified. One character at a time: for processors without SSSE3, and
+/// the measure the fast form is tested against.
 inline bool ReadReportFormLinePlain(const char* text, ReportFormLine& line) {
   const auto* p = reinterpret_cast<const unsigned char*>(text);
   unsigned wrong = (p[4] ^ ':') | (p[29] ^ '\r') | (p[30] ^ '\n');
@@ -46,73 +48,70 @@ inline bool ReadReportFormLinePlain(const char* text, ReportFormLine& line) {
   return wrong == 0;
 }
 
-#if HEXCHECK_HAVE_SSE2
-namespace report_form_detail {
-
-/// Byte `Place` of `v`, taken out with the one SSE2 instruction that does it,
-/// which takes two bytes at a time.
-template <int Place>
-std::uint64_t ByteAt(__m128i v) {
-  return static_cast<std::uint64_t>(_mm_extract_epi16(v, Place / 2) >> (8 * (Place % 2)) & 0xFF);
+#if HEXCHECK_HAVE_SSSE3
+/// Whether this processor has SSSE3, which ReadReportFormLineSsse3 needs.
+inline bool HasSsse3() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
 }
 
-}  // namespace report_form_detail
-
-/// ReadReportFormLine sixteen characters at a time.
-inline bool ReadReportFormLineSse2(const char* text, ReportFormLine& line) {
-  using report_form_detail::ByteAt;
-  // Two loads that overlap in character 15 cover the 31 bytes exactly.
+/// ReadReportFormLinePlain sixteen characters at a time, on processors with SSSE3.
+[[gnu::target("ssse3")]] inline bool ReadReportFormLineSsse3(const char* text,
+                                                             ReportFormLine& line) {
+  // The kinds of character, one bit each, and the kind each place needs.
+  constexpr char kDigit = 1, kLetter = 2, kSpace = 4, kColon = 8, kCr = 16, kLf = 32;
+  constexpr char kHex = kDigit | kLetter;
+  // Each kind is a set of high half-bytes times a set of low ones, so a
+  // character's kinds are those its high half-byte allows and its low one too.
+  const __m128i kindsByHigh = _mm_setr_epi8(kCr | kLf, 0, kSpace, kDigit | kColon, kLetter, 0, 0, 0,
+                                            0, 0, 0, 0, 0, 0, 0, 0);
+  const __m128i kindsByLow = _mm_setr_epi8(kDigit | kSpace, kHex, kHex, kHex, kHex, kHex, kHex,
+                                           kDigit, kDigit, kDigit, kColon | kLf, 0, 0, kCr, 0, 0);
+  // Characters 0-15 and 15-30: two loads that cover the 31 bytes exactly.
   const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
   const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 15));
-  // The fixed characters, at the places marked in each half's mask.
-  const __m128i headFixed = _mm_setr_epi8(0, 0, 0, 0, ':', ' ', 0, 0, ' ', 0, 0, ' ', 0, 0, ' ', 0);
-  const __m128i tailFixed =
-      _mm_setr_epi8(0, 0, ' ', 0, 0, ' ', 0, 0, ' ', 0, 0, ' ', 0, 0, '\r', '\n');
-  constexpr int kHeadFixedMask = 0x4930, kTailFixedMask = 0xC924;
+  const __m128i headNeeds = _mm_setr_epi8(kHex, kHex, kHex, kHex, kColon, kSpace, kHex, kHex,
+                                          kSpace, kHex, kHex, kSpace, kHex, kHex, kSpace, kHex);
+  const __m128i tailNeeds = _mm_setr_epi8(kHex, kHex, kSpace, kHex, kHex, kSpace, kHex, kHex,
+                                          kSpace, kHex, kHex, kSpace, kHex, kHex, kCr, kLf);
+  // The high half-bytes of bytes from 128 up pick no kind: pshufb gives 0 for them.
+  const __m128i lowMask = _mm_set1_epi8(0x0F);
+  const __m128i headLow = _mm_and_si128(head, lowMask);
+  const __m128i tailLow = _mm_and_si128(tail, lowMask);
+  const __m128i headHigh = _mm_and_si128(_mm_srli_epi16(head, 4), lowMask);
+  const __m128i tailHigh = _mm_and_si128(_mm_srli_epi16(tail, 4), lowMask);
+  const __m128i headKinds =
+      _mm_and_si128(_mm_shuffle_epi8(kindsByHigh, headHigh), _mm_shuffle_epi8(kindsByLow, headLow));
+  const __m128i tailKinds =
+      _mm_and_si128(_mm_shuffle_epi8(kindsByHigh, tailHigh), _mm_shuffle_epi8(kindsByLow, tailLow));
+  const __m128i fits =
+      _mm_min_epu8(_mm_and_si128(headKinds, headNeeds), _mm_and_si128(tailKinds, tailNeeds));
 
-  struct Half {
-    int Wrong;       // one bit per character that is not what its place needs
-    __m128i Values;  // at each digit: the digit's value shifted up, or'd with the next one's
-  };
-  auto read = [](__m128i chars, __m128i fixed, int fixedMask) {
-    // Bytes from 128 up compare as negative, so they are never digits.
-    __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(chars, _mm_set1_epi8('0' - 1)),
-                                  _mm_cmplt_epi8(chars, _mm_set1_epi8('9' + 1)));
-    __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(chars, _mm_set1_epi8('A' - 1)),
-                                   _mm_cmplt_epi8(chars, _mm_set1_epi8('F' + 1)));
-    int isDigit = _mm_movemask_epi8(_mm_or_si128(digit, letter));
-    int isFixed = _mm_movemask_epi8(_mm_cmpeq_epi8(chars, fixed));
-    int right = (isFixed & fixedMask) | (isDigit & ~fixedMask & 0xFFFF);
-    __m128i nibbles = _mm_add_epi8(_mm_and_si128(chars, _mm_set1_epi8(0x0F)),
-                                   _mm_and_si128(letter, _mm_set1_epi8(9)));
-    __m128i high =
-        _mm_and_si128(_mm_slli_epi16(nibbles, 4), _mm_set1_epi8(static_cast<char>(0xF0)));
-    return Half{right ^ 0xFFFF, _mm_or_si128(high, _mm_srli_si128(nibbles, 1))};
-  };
-  const Half first = read(head, headFixed, kHeadFixedMask);
-  const Half second = read(tail, tailFixed, kTailFixedMask);
+  // Digit values: the low half-byte, plus 9 for a letter.
+  const __m128i letterAdds = _mm_setr_epi8(0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m128i headValues = _mm_add_epi8(headLow, _mm_shuffle_epi8(letterAdds, headHigh));
+  const __m128i tailValues = _mm_add_epi8(tailLow, _mm_shuffle_epi8(letterAdds, tailHigh));
+  // Gathered into bytes 0-7 for the tokens and 8-9 for the address, low byte
+  // first: the first digits of each pair, then the second ones.
+  const __m128i firstDigits = _mm_or_si128(
+      _mm_shuffle_epi8(headValues,
+                       _mm_setr_epi8(6, 9, 12, -1, -1, -1, -1, -1, 2, 0, -1, -1, -1, -1, -1, -1)),
+      _mm_shuffle_epi8(tailValues,
+                       _mm_setr_epi8(-1, -1, -1, 0, 3, 6, 9, 12, -1, -1, -1, -1, -1, -1, -1, -1)));
+  const __m128i secondDigits = _mm_or_si128(
+      _mm_shuffle_epi8(headValues,
+                       _mm_setr_epi8(7, 10, 13, -1, -1, -1, -1, -1, 3, 1, -1, -1, -1, -1, -1, -1)),
+      _mm_shuffle_epi8(tailValues,
+                       _mm_setr_epi8(-1, -1, -1, 1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1, -1, -1)));
+  const __m128i values = _mm_or_si128(_mm_slli_epi16(firstDigits, 4), secondDigits);
 
-  // The tokens' values stand at places 6, 9 and 12 of the first half and
-  // 0, 3, 6, 9 and 12 of the second; the address's at 0 and 2 of the first.
-  const __m128i x = first.Values, y = second.Values;
-  std::uint64_t bytes = ByteAt<6>(x) | ByteAt<9>(x) << 8 | ByteAt<12>(x) << 16 |
-                        ByteAt<0>(y) << 24 | ByteAt<3>(y) << 32 | ByteAt<6>(y) << 40 |
-                        ByteAt<9>(y) << 48 | ByteAt<12>(y) << 56;
+  auto bytes = static_cast<std::uint64_t>(_mm_cvtsi128_si64(values));
   std::memcpy(line.Bytes.data(), &bytes, sizeof bytes);
-  line.Address = static_cast<std::int32_t>(ByteAt<0>(x) << 8 | ByteAt<2>(x));
-  return (first.Wrong | second.Wrong) == 0;
+  line.Address = _mm_extract_epi16(values, 4);
+  // Every place fits when no byte of `fits` is zero.
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(fits, _mm_setzero_si128())) == 0;
 }
 #endif
-
-/// Reads the kReportFormLineSize bytes at `text` as a report-form line with
-/// its CR LF; false when they are anything else, and `line` is then unspecified.
-inline bool ReadReportFormLine(const char* text, ReportFormLine& line) {
-#if HEXCHECK_HAVE_SSE2
-  return ReadReportFormLineSse2(text, line);
-#else
-  return ReadReportFormLinePlain(text, line);
-#endif
-}
 
 }  // namespace MainMod
 

@@ -33,6 +33,23 @@ void ExpectParseLineAgrees(const std::string& text, const ReportFormLine& line) 
   EXPECT_EQ(Records.Last().Note, ' ') << text;
 }
 
+/// The SSSE3 form, where the processor has it, gives what the plain one gives.
+void ExpectFastFormAgrees(const std::string& text, const Read& plain) {
+#if HEXCHECK_HAVE_SSSE3
+  if (!HasSsse3())
+    return;
+  ReportFormLine fast;
+  ASSERT_EQ(ReadReportFormLineSsse3(text.data(), fast), plain.Taken) << text;
+  if (plain.Taken) {
+    EXPECT_EQ(fast.Address, plain.Line.Address) << text;
+    EXPECT_EQ(fast.Bytes, plain.Line.Bytes) << text;
+  }
+#else
+  (void)text;
+  (void)plain;
+#endif
+}
+
 TEST(ReportFormLineTest, ReadsTheLineAsParseLineDoes) {
   for (std::string text : {std::string(kLine), std::string("FFFF: FF FF FF FF FF FF FF FF\r\n"),
                            std::string("0000: 00 00 00 00 00 00 00 00\r\n"),
@@ -40,6 +57,7 @@ TEST(ReportFormLineTest, ReadsTheLineAsParseLineDoes) {
     Read read = ReadPlain(text);
     ASSERT_TRUE(read.Taken) << text;
     ExpectParseLineAgrees(text, read.Line);
+    ExpectFastFormAgrees(text, read);
   }
 }
 
@@ -58,15 +76,7 @@ TEST(ReportFormLineTest, TakesOnlyCapitalDigitsInTheDigitPlaces) {
       ASSERT_EQ(plain.Taken, expected) << "place " << place << " code " << code;
       if (plain.Taken)
         ExpectParseLineAgrees(text, plain.Line);
-#if HEXCHECK_HAVE_SSE2
-      ReportFormLine fast;
-      ASSERT_EQ(ReadReportFormLineSse2(text.data(), fast), expected)
-          << "place " << place << " code " << code;
-      if (expected) {
-        EXPECT_EQ(fast.Address, plain.Line.Address) << text;
-        EXPECT_EQ(fast.Bytes, plain.Line.Bytes) << text;
-      }
-#endif
+      ExpectFastFormAgrees(text, plain);
     }
   }
 }
@@ -83,12 +93,7 @@ TEST(ReportFormLineTest, ReadsEveryValueInEveryPlace) {
       Read plain = ReadPlain(text);
       ASSERT_TRUE(plain.Taken) << text;
       ExpectParseLineAgrees(text, plain.Line);
-#if HEXCHECK_HAVE_SSE2
-      ReportFormLine fast;
-      ASSERT_TRUE(ReadReportFormLineSse2(text.data(), fast)) << text;
-      EXPECT_EQ(fast.Address, plain.Line.Address) << text;
-      EXPECT_EQ(fast.Bytes, plain.Line.Bytes) << text;
-#endif
+      ExpectFastFormAgrees(text, plain);
     }
   }
 }
