@@ -80,7 +80,8 @@ void BM_CheckRun(benchmark::State& state) {
     listing += HexAddress(0x300 + 8 * i).substr(0, 4) + ":";
     for (int k = 0; k < 8; ++k) {
       seed = seed * 1103515245 + 12345;
-      listing += " " + HexByte(static_cast<std::int32_t>(seed >> 16));
+      listing += ' ';
+      listing += HexByte(static_cast<std::int32_t>(seed >> 16));
     }
     listing += "\r\n";
   }
