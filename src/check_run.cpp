@@ -93,6 +93,15 @@ constexpr std::array<FlagTexts, 1 << kFlagCount> MakeFlagTexts() {
 constexpr std::array<FlagTexts, 1 << kFlagCount> kFlagTexts = MakeFlagTexts();
 
 constexpr std::uint64_t kEveryByte = 0x0101010101010101;
+constexpr std::uint64_t kEveryDigit = 0x1111111111111111;
+
+/// Bit 3 of each half-byte of `bytes` that equals `digit`, and no other bit.
+std::uint64_t DigitsEqualTo(std::uint64_t bytes, std::uint8_t digit) {
+  std::uint64_t miss = bytes ^ digit * kEveryDigit;  // 0 in the half-bytes that match
+  // Adding 7 to the low three bits carries into bit 3 unless they are 0; no
+  // sum runs over into the next half-byte.
+  return ~(((miss & 7 * kEveryDigit) + 7 * kEveryDigit) | miss) & 8 * kEveryDigit;
+}
 
 /// The flags of eight bytes, worked out for all of them at once.
 unsigned FlagSet(const std::array<std::uint8_t, 8>& record) {
@@ -100,13 +109,10 @@ unsigned FlagSet(const std::array<std::uint8_t, 8>& record) {
   std::memcpy(&bytes, record.data(), sizeof bytes);
   unsigned set = 0;
   for (std::size_t i = 0; i < kFlagCount; ++i) {
-    std::uint64_t miss =
-        (bytes >> kDigitFlags[i].Shift & 0x0F * kEveryByte) ^ kDigitFlags[i].Digit * kEveryByte;
-    // A digit below 16 takes nothing from the byte above: 0x80 - miss keeps its top bit only where
-    // miss is 0.
-    std::uint64_t pass = (0x80 * kEveryByte - miss) & 0x80 * kEveryByte;
+    std::uint64_t places = DigitsEqualTo(bytes, kDigitFlags[i].Digit) &
+                           (std::uint64_t{8} << kDigitFlags[i].Shift) * kEveryByte;
     // Two or more bits: clearing the lowest leaves some.
-    set |= unsigned{(pass & (pass - 1)) != 0} << i;
+    set |= unsigned{(places & (places - 1)) != 0} << i;
   }
   return set;
 }
