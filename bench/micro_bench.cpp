@@ -9,6 +9,7 @@
 #include "check_run.h"
 #include "hex_text.h"
 #include "listing_parser.h"
+#include "report_form_line.h"
 
 namespace MainMod {
 namespace {
@@ -22,6 +23,36 @@ void BM_ParseCommonLine(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ParseCommonLine);
+
+constexpr std::string_view kReportFormLine = "0308: 8D 88 B0 0B 8B 18 3B 00\r\n";
+
+void BM_ReadReportFormLinePlain(benchmark::State& state) {
+  ReportFormLine line;
+  for (auto _ : state) {
+    const char* text = kReportFormLine.data();
+    benchmark::DoNotOptimize(text);  // read anew each time, not folded away
+    benchmark::DoNotOptimize(ReadReportFormLinePlain(text, line));
+    benchmark::DoNotOptimize(line);
+  }
+}
+BENCHMARK(BM_ReadReportFormLinePlain);
+
+#if HEXCHECK_HAVE_SSSE3
+void BM_ReadReportFormLineSsse3(benchmark::State& state) {
+  if (!HasSsse3()) {
+    state.SkipWithError("this processor has no SSSE3");
+    return;
+  }
+  ReportFormLine line;
+  for (auto _ : state) {
+    const char* text = kReportFormLine.data();
+    benchmark::DoNotOptimize(text);  // read anew each time, not folded away
+    benchmark::DoNotOptimize(ReadReportFormLineSsse3(text, line));
+    benchmark::DoNotOptimize(line);
+  }
+}
+BENCHMARK(BM_ReadReportFormLineSsse3);
+#endif
 
 void BM_ParseLine(benchmark::State& state, std::string_view line) {
   for (auto _ : state) {

@@ -13,6 +13,7 @@
 #include "byte_stream.h"
 #include "check_run.h"
 #include "plain_check_run.h"
+#include "report_form_line.h"
 #include "run_failure.h"
 
 namespace {
@@ -308,6 +309,28 @@ std::size_t DerivedBlockSize(std::string_view listing) {
   return 2 + sum % 61;
 }
 
+/// The two readers of report-form lines agree at every line start.
+void CompareReportFormReaders(std::string_view listing, const std::vector<Line>& lines) {
+#if HEXCHECK_HAVE_SSSE3
+  if (!MainMod::HasSsse3())
+    return;
+  for (const Line& line : lines) {
+    if (listing.size() - line.Start < MainMod::kReportFormLineSize)
+      break;
+    MainMod::ReportFormLine plain, fast;
+    const char* text = listing.data() + line.Start;
+    bool plainTakes = MainMod::ReadReportFormLinePlain(text, plain);
+    if (MainMod::ReadReportFormLineSsse3(text, fast) != plainTakes)
+      Fault("the report-form readers disagree on a line", {text, MainMod::kReportFormLineSize});
+    if (plainTakes && (plain.Address != fast.Address || plain.Bytes != fast.Bytes))
+      Fault("the report-form readers read a line apart", {text, MainMod::kReportFormLineSize});
+  }
+#else
+  (void)listing;
+  (void)lines;
+#endif
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -336,6 +359,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Fault("the report so far is not the report of the lines before the failing one",
             before.failure);
   }
+
+  // Where a processor lacks SSSE3 the plain reader of report-form lines runs instead.
+  CompareReportFormReaders(listing, lines);
 
   // What the properties above leave open, the plain run settles: every byte and failure.
   plain::Outcome plain = plain::CheckRun(listing);
