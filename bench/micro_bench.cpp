@@ -26,32 +26,29 @@ BENCHMARK(BM_ParseCommonLine);
 
 constexpr std::string_view kReportFormLine = "0308: 8D 88 B0 0B 8B 18 3B 00\r\n";
 
-void BM_ReadReportFormLinePlain(benchmark::State& state) {
-  ReportFormLine line;
-  for (auto _ : state) {
-    const char* text = kReportFormLine.data();
-    benchmark::DoNotOptimize(text);  // read anew each time, not folded away
-    benchmark::DoNotOptimize(ReadReportFormLinePlain(text, line));
-    benchmark::DoNotOptimize(line);
-  }
-}
-BENCHMARK(BM_ReadReportFormLinePlain);
+using ReportFormReader = bool (*)(const char*, ReportFormLine&);
 
+/// Called through a pointer, as the SSSE3 reader has to be from code built without SSSE3.
+void BM_ReadReportFormLine(benchmark::State& state, ReportFormReader read, bool needsSsse3) {
 #if HEXCHECK_HAVE_SSSE3
-void BM_ReadReportFormLineSsse3(benchmark::State& state) {
-  if (!HasSsse3()) {
+  if (needsSsse3 && !HasSsse3()) {
     state.SkipWithError("this processor has no SSSE3");
     return;
   }
+#else
+  (void)needsSsse3;
+#endif
   ReportFormLine line;
   for (auto _ : state) {
     const char* text = kReportFormLine.data();
     benchmark::DoNotOptimize(text);  // read anew each time, not folded away
-    benchmark::DoNotOptimize(ReadReportFormLineSsse3(text, line));
+    benchmark::DoNotOptimize(read(text, line));
     benchmark::DoNotOptimize(line);
   }
 }
-BENCHMARK(BM_ReadReportFormLineSsse3);
+BENCHMARK_CAPTURE(BM_ReadReportFormLine, plain, ReadReportFormLinePlain, false);
+#if HEXCHECK_HAVE_SSSE3
+BENCHMARK_CAPTURE(BM_ReadReportFormLine, ssse3, ReadReportFormLineSsse3, true);
 #endif
 
 void BM_ParseLine(benchmark::State& state, std::string_view line) {
