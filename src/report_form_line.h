@@ -74,7 +74,7 @@ inline bool HasSsse3() {
                                           kSpace, kHex, kHex, kSpace, kHex, kHex, kSpace, kHex);
   const __m128i tailNeeds = _mm_setr_epi8(kHex, kHex, kSpace, kHex, kHex, kSpace, kHex, kHex,
                                           kSpace, kHex, kHex, kSpace, kHex, kHex, kCr, kLf);
-  // The high half-bytes of bytes from 128 up pick no kind: pshufb gives 0 for them.
+  // Bytes from 128 up have a high half-byte of 8 or more, which allows no kind.
   const __m128i lowMask = _mm_set1_epi8(0x0F);
   const __m128i headLow = _mm_and_si128(head, lowMask);
   const __m128i tailLow = _mm_and_si128(tail, lowMask);
@@ -84,6 +84,7 @@ inline bool HasSsse3() {
       _mm_and_si128(_mm_shuffle_epi8(kindsByHigh, headHigh), _mm_shuffle_epi8(kindsByLow, headLow));
   const __m128i tailKinds =
       _mm_and_si128(_mm_shuffle_epi8(kindsByHigh, tailHigh), _mm_shuffle_epi8(kindsByLow, tailLow));
+  // Zero wherever a place of either half gets a character of another kind.
   const __m128i fits =
       _mm_min_epu8(_mm_and_si128(headKinds, headNeeds), _mm_and_si128(tailKinds, tailNeeds));
 
@@ -103,12 +104,12 @@ inline bool HasSsse3() {
                        _mm_setr_epi8(7, 10, 13, -1, -1, -1, -1, -1, 3, 1, -1, -1, -1, -1, -1, -1)),
       _mm_shuffle_epi8(tailValues,
                        _mm_setr_epi8(-1, -1, -1, 1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1, -1, -1)));
+  // Digits are below 16: shifted up, none crosses into the next byte.
   const __m128i values = _mm_or_si128(_mm_slli_epi16(firstDigits, 4), secondDigits);
 
   auto bytes = static_cast<std::uint64_t>(_mm_cvtsi128_si64(values));
   std::memcpy(line.Bytes.data(), &bytes, sizeof bytes);
   line.Address = _mm_extract_epi16(values, 4);
-  // Every place fits when no byte of `fits` is zero.
   return _mm_movemask_epi8(_mm_cmpeq_epi8(fits, _mm_setzero_si128())) == 0;
 }
 #endif
