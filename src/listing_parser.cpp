@@ -98,13 +98,6 @@ void CutByteTokens(std::string_view tail, std::array<std::uint8_t, 8>& bytes) {
   bytes[7] = ReadByte(tail);
 }
 
-std::uint8_t XorOf(const std::array<std::uint8_t, 8>& bytes) {
-  std::uint8_t check = 0;
-  for (std::uint8_t b : bytes)
-    check ^= b;
-  return check;
-}
-
 /// Byte tokens read on the fast path: Bytes[k] in bits 8k to 8k+7 of one
 /// word, which stays in a register.
 struct TokenBytes {
@@ -172,26 +165,13 @@ bool ParseCommonLine(std::string_view line) {
   const auto* p = reinterpret_cast<const unsigned char*>(line.data());
   const unsigned char* end = p + line.size();
   std::uint32_t address = 0;
-  TokenBytes tokens;
-  if (line.size() == 4 + 1 + 8 * 3 && p[4] == ':') {
-    // "HHHH: HH HH HH HH HH HH HH HH", the line most listings are made of:
-    // checked all at once, without a branch per character.
-    unsigned wrong = 0;
-    for (int i = 0; i < 4; ++i) {
-      wrong |= kCapitalDigitValues[p[i]];
-      address = address << 4 | kCapitalDigitValues[p[i]];
-    }
-    tokens = ReadEightTokens(p + 5);
-    tokens.Read &= (wrong & 16) == 0;
-  } else {
-    // Eight digits at most, so that the address cannot overflow while it is read.
-    const unsigned char* addressEnd = p + std::min<std::size_t>(line.size(), 8);
-    for (; p != addressEnd && kCapitalDigitValues[*p] < 16; ++p)
-      address = address << 4 | kCapitalDigitValues[*p];
-    if (end - p < 3 || p[0] != ':' || p[1] != ' ' || address > INT32_MAX)
-      return false;
-    tokens = end - p == 1 + 8 * 3 ? ReadEightTokens(p + 1) : CutCommonTokens(p + 2, end);
-  }
+  // Eight digits at most, so that the address cannot overflow while it is read.
+  const unsigned char* addressEnd = p + std::min<std::size_t>(line.size(), 8);
+  for (; p != addressEnd && kCapitalDigitValues[*p] < 16; ++p)
+    address = address << 4 | kCapitalDigitValues[*p];
+  if (end - p < 3 || p[0] != ':' || p[1] != ' ' || address > INT32_MAX)
+    return false;
+  TokenBytes tokens = end - p == 1 + 8 * 3 ? ReadEightTokens(p + 1) : CutCommonTokens(p + 2, end);
   if (!tokens.Read)
     return false;
   std::uint64_t bytes = tokens.Bytes;
@@ -200,9 +180,7 @@ bool ParseCommonLine(std::string_view line) {
   record.Address = static_cast<std::int32_t>(address);
   for (std::size_t k = 0; k < 8; ++k)
     record.Bytes[k] = static_cast<std::uint8_t>(bytes >> (8 * k));
-  std::uint64_t check = bytes ^ bytes >> 32;
-  check ^= check >> 16;
-  record.Check = static_cast<std::uint8_t>(check ^ check >> 8);
+  record.Check = XorOf(record.Bytes);
   record.Note = ' ';
   return true;
 }

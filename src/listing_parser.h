@@ -80,14 +80,18 @@ void ParseLine(std::string_view line);
 /// and returns true; for any other line returns false and leaves Records alone.
 bool ParseCommonLine(std::string_view line);
 
-/// ParseLine for a line that ReadReportFormLine has read; returns its record.
+/// The Check of eight bytes: their exclusive-or, folded in one word.
+inline std::uint8_t XorOf(const std::array<std::uint8_t, 8>& bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes.data(), sizeof word);
+  word ^= word >> 32;
+  word ^= word >> 16;
+  return static_cast<std::uint8_t>(word ^ word >> 8);
+}
+
+/// ParseLine for a line that a report-form reader has read; returns its record.
 inline ListingRecord AppendReportFormRecord(const ReportFormLine& line) {
-  std::uint64_t bytes;
-  std::memcpy(&bytes, line.Bytes.data(), sizeof bytes);
-  bytes ^= bytes >> 32;
-  bytes ^= bytes >> 16;
-  bytes ^= bytes >> 8;
-  ListingRecord record{line.Address, line.Bytes, static_cast<std::uint8_t>(bytes), ' '};
+  ListingRecord record{line.Address, line.Bytes, XorOf(line.Bytes), ' '};
   Records.Append(record);
   return record;
 }
