@@ -53,6 +53,16 @@ TEST(BlockBoundaryTest, FailuresNameTheSameLineAtEveryBlockSize) {
   ExpectSameAtEveryBlockSize(
       "0300: 01\r\r\n80000000: 01\r\n",
       {before, "ASM.txt:3: address 80000000 is out of range (at most 7FFFFFFF)"});
+  // Lines in the report form are taken from the block without the reader; they still count.
+  ExpectSameAtEveryBlockSize(
+      "0300: 8D 88 B0 0B 8B 18 3B 00\r\n"
+      "0308: 01 02 03 04 05 06 07 08\r\n"
+      "0310: BD B0 03 BB 1B 00 60 EA\r\n"
+      "0318: 1A9\r\n0320: 01\r\n",
+      {"0300 : 8D 88 B0 0B 8B 18 3B 00 ($16)  {8x} {x8} {xB}\r\n"
+       "0308 : 01 02 03 04 05 06 07 08 ($08) \r\n"
+       "0310 : BD B0 03 BB 1B 00 60 EA ($24)  {Bx} {xB}\r\n",
+       "ASM.txt:4: byte value 1A9 does not fit in a byte"});
 }
 
 TEST(BlockBoundaryTest, CrLastInABlockAndItsLfFirstInTheNext) {
