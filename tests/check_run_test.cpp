@@ -57,6 +57,10 @@ TEST(CheckRunTest, FlagsCountAllEightBytesInTableOrder) {
   ExpectRun("0300: 01\r0400: 80 80",
             "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n"
             "0400 : 80 80 00 00 00 00 00 00 ($00) \r\n#########################\r\n {8x}\r\n");
+  // The same for lines in the report form, which are taken straight from the block.
+  ExpectRun("0300: 8B B8 8B B8 00 00 00 00\r\n0400: 80 80 00 00 00 00 00 00\r\n",
+            "0300 : 8B B8 8B B8 00 00 00 00 ($00)  {8x} {x8} {Bx} {xB}\r\n"
+            "0400 : 80 80 00 00 00 00 00 00 ($00) \r\n#########################\r\n {8x}\r\n");
 }
 
 TEST(CheckRunTest, AddressesAreUnsignedAcrossTheSixteenBitRange) {
