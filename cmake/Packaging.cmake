@@ -12,6 +12,7 @@ printed check value, a note for characters that have no place in a listing, a
 marker where the addresses stop following each other in steps of eight, and
 flags where several bytes share the easily misread digits 8 and B.")
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

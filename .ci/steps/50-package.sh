@@ -16,6 +16,7 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 expected="bin/hexcheck
 share/doc/hexcheck/ASM.txt
+share/doc/hexcheck/LICENSE
 share/doc/hexcheck/README.md
 share/man/man1/hexcheck.1"
 installed=$(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
