@@ -17,7 +17,7 @@ namespace MainMod {
 
 /// A listing line that holds a colon, as numbers.
 struct ListingRecord {
-  std::int32_t Address = 0;             // the hex text before the first colon
+  std::int32_t Address = 0;             // hex before the first colon; 0, unread, if nothing follows
   std::array<std::uint8_t, 8> Bytes{};  // the byte tokens after it; missing ones stay 0
   std::uint8_t Check = 0;               // the exclusive-or of all eight Bytes
   char Note = '\0';  // ' ' clean, '?' foreign character, code 0 when nothing follows the colon

@@ -17,11 +17,12 @@ constexpr char kUsage[] =
     "Reads the listing ASM.txt in the current folder and writes the report result.txt.\n"
     "Every listing line with a colon (address: up to eight hex bytes) gives one report\n"
     "line: the address as four hex digits, the eight bytes, ($XX) their exclusive-or\n"
-    "to compare with the printed check value, and a note: '?' when the line holds a\n"
-    "character other than a space, 0-9, ':' and A-F. A line of 25 '#' follows the\n"
-    "line whose address does not follow the one before in a step of eight, and\n"
-    "{8x} {x8} {Bx} {xB} flag lines where two or more bytes have an 8 or a B in the\n"
-    "same digit. Listing lines end with CR or CR LF. The bell rings when the run is done.\n"
+    "to compare with the printed check value, a note ('?' when the line holds a\n"
+    "character other than a space, 0-9, ':' and A-F) and the flags {8x} {x8} {Bx} {xB}\n"
+    "where two or more bytes have an 8 or a B in the same digit. A line of 25 '#'\n"
+    "follows the line whose address does not follow the one before in a step of\n"
+    "eight, and that line's flags then stand after it. Listing lines end with CR or\n"
+    "CR LF. The bell rings when the run is done.\n"
     "\n"
     "Exit status: 0 done, 1 failure (one message on standard error), 2 usage error.\n";
 

@@ -3,13 +3,16 @@
 #define HEXCHECK_REPORT_WRITER_H_
 
 #include <cstddef>
+#include <exception>
 #include <memory>
-#include <string_view>
 
 #include "byte_stream.h"
 
 namespace MainMod {
 
+/// Once a write to the sink has failed, the writer is spent: Space and Flush
+/// throw that first failure again and write nothing, so no byte reaches the
+/// sink twice and no room is handed out that is not there.
 class ReportWriter {
  public:
   explicit ReportWriter(ByteSink& sink, std::size_t bufferSize = std::size_t{1} << 20);
@@ -18,22 +21,24 @@ class ReportWriter {
   /// and then handed back with Commit. May write the buffer out. Throws RunFailure.
   char* Space(std::size_t size) {
     if (size > static_cast<std::size_t>(limit_ - next_))
-      Flush();
+      MakeRoom(size);
     return next_;
   }
   /// Keeps the bytes up to `end` (within the last Space) in the report.
   void Commit(char* end) { next_ = end; }
 
-  /// Writes out what is buffered. After a failed write it does nothing, so
-  /// that no byte is written twice. Throws RunFailure.
+  /// Writes out what is buffered. Throws RunFailure.
   void Flush();
 
  private:
+  void MakeRoom(std::size_t size);
+
   ByteSink& sink_;
   std::unique_ptr<char[]> buffer_;
+  std::size_t size_;
   char* next_;
-  char* limit_;
-  bool broken_ = false;
+  char* limit_;  // the buffer's end; its start once spent, so that Space never skips MakeRoom
+  std::exception_ptr failure_;
 };
 
 }  // namespace MainMod

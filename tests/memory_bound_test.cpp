@@ -1,17 +1,18 @@
 // Memory of the built hexcheck on listings that no person types: one line of
 // hundreds of megabytes, and a listing that never ends. POSIX only: it reads
-// the child's peak memory from its rusage and from /proc.
+// the program's peak memory from its rusage and, while it runs, from /proc.
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
+#include <string_view>
+#include <vector>
 
 #include "hexcheck_runner.h"
 
@@ -21,43 +22,37 @@ namespace fs = std::filesystem;
 using hexcheck_test::ReadFile;
 using MemoryBoundTest = hexcheck_test::HexcheckFolderTest;
 
-// The program with its block, its report buffer and one chunk of records.
-constexpr long kFewMegabytes = 16 << 20;
-
-/// Starts hexcheck in `folder` with all three standard streams on files there.
-pid_t StartHexcheck(const fs::path& folder) {
+/// Starts `argv` in `folder` with standard input from `in` (the null device
+/// when -1) and standard output and error into `outPath` and `errPath`.
+pid_t Start(const fs::path& folder, std::vector<std::string> argv, int in, const fs::path& outPath,
+            const fs::path& errPath) {
+  std::vector<char*> args;
+  for (std::string& arg : argv)
+    args.push_back(arg.data());
+  args.push_back(nullptr);
   pid_t pid = ::fork();
   if (pid == 0) {
-    int in = ::open("/dev/null", O_RDONLY);
-    int out = ::open((folder / "../stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = ::open((folder / "../stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0)
+      in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (in < 0 || out < 0 || err < 0 || ::chdir(folder.c_str()) != 0)
       ::_exit(126);
+    // All is opened close-on-exec, and so are the test's pipes: only these three copies stay open.
     ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
-    ::execl(HEXCHECK_PATH, HEXCHECK_PATH, static_cast<char*>(nullptr));
+    ::execv(args[0], args.data());
     ::_exit(127);
   }
   return pid;
 }
 
-struct Finished {
-  int status = -1;
-  long peakBytes = 0;
-  std::string err;
-};
-
-Finished RunHexcheck(const fs::path& folder) {
-  Finished finished;
-  pid_t pid = StartHexcheck(folder);
+int ExitStatusOf(pid_t pid) {
   int status = 0;
-  struct rusage usage {};
-  if (pid > 0 && ::wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status))
-    finished.status = WEXITSTATUS(status);
-  finished.peakBytes = usage.ru_maxrss * 1024L;
-  finished.err = ReadFile(folder / "../stderr");
-  return finished;
+  if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+    return WEXITSTATUS(status);
+  return -1;
 }
 
 /// A listing of one line: `head`, then `size` bytes of `fill` without a CR.
@@ -73,54 +68,155 @@ void WriteOneLongLine(const fs::path& path, std::string_view head, char fill, st
   ASSERT_TRUE(out.good());
 }
 
-TEST_F(MemoryBoundTest, LineOfTwoHundredMegabytesNeedsOnlyAFewMegabytes) {
-  constexpr std::size_t kSize = 200'000'000;
-  WriteOneLongLine(Listing(), "", 'x', kSize);
-  Finished noColon = RunHexcheck(dir_);
-  EXPECT_EQ(noColon.status, 0);
-  EXPECT_EQ(noColon.err, "");
-  EXPECT_EQ(ReadFile(Report()), "");
-  EXPECT_LT(noColon.peakBytes, kFewMegabytes);
+struct PeakRun {
+  int status = -1;
+  long peakKib = -1;
+  std::string err;
+};
 
-  WriteOneLongLine(Listing(), "0300: 01", ' ', kSize - 8);
-  Finished withColon = RunHexcheck(dir_);
-  EXPECT_EQ(withColon.status, 1);
-  EXPECT_EQ(withColon.err,
-            "hexcheck: ASM.txt:1: line of 200000000 characters is too long (at most 32766)\n");
-  EXPECT_LT(withColon.peakBytes, kFewMegabytes);
+/// Runs hexcheck in `folder` through the launcher, so that the peak is its own.
+PeakRun RunMeasured(const fs::path& root, const fs::path& folder) {
+  fs::path peakPath = root / "peak";
+  fs::remove(peakPath);
+  int launcher = ExitStatusOf(Start(folder, {PEAK_LAUNCHER_PATH, peakPath, HEXCHECK_PATH}, -1,
+                                    root / "stdout", root / "stderr"));
+  PeakRun run;
+  if (launcher == 0)
+    std::ifstream(peakPath) >> run.status >> run.peakKib;
+  run.err = ReadFile(root / "stderr");
+  return run;
+}
+
+TEST_F(MemoryBoundTest, LineOfTwoHundredMegabytesNeedsNoMoreThanOneJustPastTheLimit) {
+  // Both lines are longer than any line hexcheck keeps, so a line of 200 MB may
+  // cost no more than one of 32,767 characters. Here both peak at 4.4 MiB (5.1
+  // when the line fails; 7.3 and 7.9 under the sanitizers), 0.2 MiB apart at most.
+  constexpr long kSlackKib = 1024;
+  constexpr std::size_t kLimit = 32'767, kLong = 200'000'000;
+  const std::string tooLong = "hexcheck: ASM.txt:1: line of 200000000 characters is too long";
+  struct Case {
+    const char* how;
+    std::string_view head;
+    char fill;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"without a colon", "", 'x', 0, ""},
+      {"with something after its colon", "0300: 01", ' ', 1, tooLong + " (at most 32766)\n"},
+  };
+  for (const Case& c : cases) {
+    WriteOneLongLine(Listing(), c.head, c.fill, kLimit - c.head.size());
+    PeakRun justPast = RunMeasured(root_, dir_);
+    ASSERT_EQ(justPast.status, c.status) << c.how << ": " << justPast.err;
+
+    WriteOneLongLine(Listing(), c.head, c.fill, kLong - c.head.size());
+    PeakRun run = RunMeasured(root_, dir_);
+    EXPECT_EQ(run.status, c.status) << c.how;
+    EXPECT_EQ(run.err, c.err) << c.how;
+    EXPECT_EQ(ReadFile(Report()), "") << c.how;
+    EXPECT_GT(justPast.peakKib, 0) << c.how;
+    EXPECT_LE(run.peakKib, justPast.peakKib + kSlackKib) << c.how;
+  }
   fs::remove(Listing());
 }
 
-/// The peak resident memory of a running process, from /proc.
-long PeakOf(pid_t pid) {
+/// The peak resident memory of a running process in KiB, from /proc. The
+/// figure is of the program's own address space, which exec makes anew.
+long PeakKibOf(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string key;
-  long kilobytes = -1;
+  long kib = -1;
   while (status >> key) {
     if (key == "VmHWM:")
-      status >> kilobytes;
+      status >> kib;
   }
-  return kilobytes * 1024;
+  return kib;
+}
+
+/// How many bytes written to the pipe `fd` may wait there unread; -1 if unknown.
+long PipeCapacity(int fd) {
+#ifdef F_GETPIPE_SZ
+  return ::fcntl(fd, F_GETPIPE_SZ);
+#else
+  (void)fd;
+  return -1;
+#endif
+}
+
+/// Writes all of `bytes` to `fd`; false once the reader has gone.
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool Feed(int fd, char fill, std::size_t size) {
+  const std::string block(1 << 16, fill);
+  for (std::size_t n; size > 0; size -= n) {
+    n = std::min(size, block.size());
+    if (!WriteAll(fd, {block.data(), n}))
+      return false;
+  }
+  return true;
 }
 
 TEST_F(MemoryBoundTest, ListingThatNeverEndsStaysBounded) {
-  if (!fs::exists("/dev/zero") || !fs::exists("/proc/self/status"))
-    GTEST_SKIP() << "needs /dev/zero and /proc";
-  fs::create_symlink("/dev/zero", Listing());
-  pid_t pid = StartHexcheck(dir_);
-  ASSERT_GT(pid, 0);
-  // Long enough to read some gigabytes of one endless line of NUL bytes.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  long early = PeakOf(pid);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  long late = PeakOf(pid);
-  ::kill(pid, SIGKILL);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFSIGNALED(status)) << "it ended by itself";
-  EXPECT_GT(early, 0);
-  EXPECT_LT(late, kFewMegabytes);
-  EXPECT_EQ(late, early);
+  // The listing is hexcheck's standard input, a pipe fed here: its peak once
+  // 16 MiB have been read must be its peak once 64 MiB have.
+  constexpr std::size_t kEarly = 16 << 20, kLate = 64 << 20;
+  int probe[2];
+  ASSERT_EQ(::pipe(probe), 0);
+  const long unread = PipeCapacity(probe[1]);
+  ::close(probe[0]);
+  ::close(probe[1]);
+  if (unread < 0 || !fs::exists("/proc/self/status"))
+    GTEST_SKIP() << "needs /proc and the size of a pipe";
+  fs::create_symlink("/proc/self/fd/0", Listing());
+  const std::string length = std::to_string(kLate + static_cast<std::size_t>(unread));
+  struct Case {
+    const char* how;
+    std::string_view head;
+    char fill;
+    int status;
+    std::string err;
+    std::string_view report;
+  } cases[] = {
+      {"code 0, as from /dev/zero", "", '\0', 0, "", ""},
+      {"a colon, then only spaces", "0300:", ' ', 0, "",
+       std::string_view("0000 : 00 00 00 00 00 00 00 00 ($00)\0\r\n", 39)},
+      {"a byte, then spaces", "0300: 01", ' ', 1,
+       "hexcheck: ASM.txt:1: line of " + length + " characters is too long (at most 32766)\n", ""},
+  };
+  ::signal(SIGPIPE, SIG_IGN);
+  for (const Case& c : cases) {
+    int listing[2];
+    ASSERT_EQ(::pipe(listing), 0);
+    ::fcntl(listing[0], F_SETFD, FD_CLOEXEC);
+    ::fcntl(listing[1], F_SETFD, FD_CLOEXEC);
+    pid_t pid = Start(dir_, {HEXCHECK_PATH}, listing[0], root_ / "stdout", root_ / "stderr");
+    ::close(listing[0]);
+    // A write returns once the pipe has room for it: when it has taken n
+    // bytes, hexcheck has read all but what the pipe holds.
+    bool fed = WriteAll(listing[1], c.head) &&
+               Feed(listing[1], c.fill, kEarly + static_cast<std::size_t>(unread) - c.head.size());
+    long early = PeakKibOf(pid);
+    fed = fed && Feed(listing[1], c.fill, kLate - kEarly);
+    long late = PeakKibOf(pid);
+    ::close(listing[1]);
+    EXPECT_EQ(ExitStatusOf(pid), c.status) << c.how;
+    EXPECT_TRUE(fed) << c.how << ": hexcheck stopped reading";
+    EXPECT_GT(early, 0) << c.how;
+    EXPECT_EQ(late, early) << c.how;
+    EXPECT_EQ(ReadFile(root_ / "stderr"), c.err) << c.how;
+    EXPECT_EQ(ReadFile(Report()), c.report) << c.how;
+  }
+  ::signal(SIGPIPE, SIG_DFL);
 }
 
 }  // namespace
