@@ -168,8 +168,10 @@ bool Feed(int fd, char fill, std::size_t size) {
 
 TEST_F(MemoryBoundTest, ListingThatNeverEndsStaysBounded) {
   // The listing is hexcheck's standard input, a pipe fed here: its peak once
-  // 16 MiB have been read must be its peak once 64 MiB have.
+  // 64 MiB have been read must be its peak once 16 MiB have, give or take one
+  // huge page, which the system may put behind a region at any time.
   constexpr std::size_t kEarly = 16 << 20, kLate = 64 << 20;
+  constexpr long kHugePageKib = 2048;
   int probe[2];
   ASSERT_EQ(::pipe(probe), 0);
   const long unread = PipeCapacity(probe[1]);
@@ -212,7 +214,7 @@ TEST_F(MemoryBoundTest, ListingThatNeverEndsStaysBounded) {
     EXPECT_EQ(ExitStatusOf(pid), c.status) << c.how;
     EXPECT_TRUE(fed) << c.how << ": hexcheck stopped reading";
     EXPECT_GT(early, 0) << c.how;
-    EXPECT_EQ(late, early) << c.how;
+    EXPECT_LE(late, early + kHugePageKib) << c.how;
     EXPECT_EQ(ReadFile(root_ / "stderr"), c.err) << c.how;
     EXPECT_EQ(ReadFile(Report()), c.report) << c.how;
   }
