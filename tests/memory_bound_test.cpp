@@ -19,7 +19,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using hexcheck_test::ReadFile;
-using MemoryBoundTest = hexcheck_test::HexcheckFolderTest;
+
+class MemoryBoundTest : public hexcheck_test::HexcheckFolderTest {
+ protected:
+  void SetUp() override {
+#ifdef HEXCHECK_EMULATOR
+    GTEST_SKIP() << "hexcheck runs under an emulator here: the peak memory would be the "
+                    "emulator's, not the program's";
+#endif
+    HexcheckFolderTest::SetUp();
+  }
+};
 
 // The program with its block, its report buffer and one chunk of records.
 constexpr long kFewMegabytes = 16 << 20;
