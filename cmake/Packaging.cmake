@@ -20,8 +20,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
-# For another processor dpkg would describe this machine: the architecture is
-# the target's, and the dependencies come from the cross tool chain.
+# For another processor dpkg and rpmbuild would describe this machine: the
+# architecture is the target's, and the .deb's dependencies come from the
+# cross tool chain (rpmbuild reads any processor's programs itself).
 if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
   if(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
     set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
@@ -29,6 +30,7 @@ if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
     set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
   endif()
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+  set(CPACK_RPM_PACKAGE_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
   set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/CrossDebianDepends.cmake)
   set(CPACK_HEXCHECK_READELF ${CMAKE_READELF})
   set(CPACK_HEXCHECK_PROGRAM ${PROJECT_BINARY_DIR}/hexcheck)
