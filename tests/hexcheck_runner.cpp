@@ -119,9 +119,14 @@ fs::path MakeFreshFolder() {
   return pattern;
 }
 
+// The emulator's path and options, each followed by a comma, when the program is foreign.
+#ifndef HEXCHECK_EMULATOR
+#define HEXCHECK_EMULATOR
+#endif
+
 int RunProgram(const fs::path& program, const std::vector<std::string>& args, const fs::path& dir,
                const fs::path& outPath, const fs::path& errPath) {
-  std::vector<std::string> argvText{program.string()};
+  std::vector<std::string> argvText{HEXCHECK_EMULATOR program.string()};
   argvText.insert(argvText.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& arg : argvText)

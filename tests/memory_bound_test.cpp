@@ -20,7 +20,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using hexcheck_test::ReadFile;
-using MemoryBoundTest = hexcheck_test::HexcheckFolderTest;
+
+class MemoryBoundTest : public hexcheck_test::HexcheckFolderTest {
+ protected:
+  void SetUp() override {
+#ifdef HEXCHECK_EMULATOR
+    GTEST_SKIP() << "hexcheck runs under an emulator here: the peak memory would be the "
+                    "emulator's, not the program's";
+#endif
+    HexcheckFolderTest::SetUp();
+  }
+};
 
 /// Starts `argv` in `folder` with standard input from `in` (the null device
 /// when -1) and standard output and error into `outPath` and `errPath`.

@@ -1,10 +1,21 @@
 #!/usr/bin/env bash
-# Installs into a temporary prefix, builds the Debian package, and installs it for real.
+# Builds the program alone without GoogleTest, installs into a temporary prefix,
+# builds the Debian package and installs it for real, and builds the RPM.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/lib.sh
 
-need_packages cmake make g++ googletest libgtest-dev dpkg-dev file man-db
+need_packages cmake make g++ googletest libgtest-dev dpkg-dev file man-db rpm
+
+# Building only the program does not look for GoogleTest, even where it is installed.
+rm -rf build/program
+cmake -S . -B build/program -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >/dev/null
+cmake --build build/program -j 4 >/dev/null
+if grep -i gtest build/program/CMakeCache.txt | grep -v '^CMAKE_DISABLE_FIND_PACKAGE_GTest:'; then
+  echo "50-package: with BUILD_TESTING=OFF the configure step looked for GoogleTest" >&2
+  exit 1
+fi
+echo "50-package: with BUILD_TESTING=OFF the program builds without GoogleTest"
 
 version=$(sed -n 's/^project(hexcheck VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 build=build/release
@@ -35,6 +46,20 @@ dpkg-deb -I "$deb"
 dpkg-deb -c "$deb"
 dpkg-deb -f "$deb" Section | grep -qx utils
 dpkg-deb -f "$deb" Depends | grep -q libc6
+
+rm -f "$build"/hexcheck-*.rpm
+(cd "$build" && cpack -G RPM >/dev/null)
+rpm_file="$build/hexcheck-${version}-1.x86_64.rpm"
+[ -f "$rpm_file" ] || { echo "50-package: no $rpm_file" >&2; exit 1; }
+rpm -qpil "$rpm_file"
+deb_files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./|/|' | LC_ALL=C sort)
+rpm_files=$(rpm -qp --qf '[%{FILEMODES:perms} %{FILENAMES}\n]' "$rpm_file" |
+  awk '$1 !~ /^d/ {print $2}' | LC_ALL=C sort)
+if [ "$rpm_files" != "$deb_files" ]; then
+  printf '50-package: the RPM holds\n%s\nand the .deb\n%s\n' "$rpm_files" "$deb_files" >&2
+  exit 1
+fi
+echo "50-package: $rpm_file holds the files of $deb"
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
