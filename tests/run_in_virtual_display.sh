@@ -54,6 +54,7 @@ timeout -k 10 60 "$wine" "$@" &
 program=$!
 sleep "${HEXCHECK_SCREENSHOT_DELAY:-8}"
 xwd -root -silent >"$work/screen.xwd"
-convert "$work/screen.xwd" "$HEXCHECK_SCREENSHOT"
+# Only the box: trimmed of the black screen, then of a wine desktop's empty background.
+convert "$work/screen.xwd" -fuzz 5% -trim +repage -trim +repage "$HEXCHECK_SCREENSHOT"
 kill "$program" 2>/dev/null || true
 wait "$program" 2>/dev/null || true
