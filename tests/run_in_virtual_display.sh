@@ -9,6 +9,7 @@ set -eu
 prefix=$1 wine=$2
 shift 2
 say() { echo "run_in_virtual_display: $*" >&2; }
+[ -n "$wine" ] || { say "wine is missing (Debian packages wine and wine64)"; exit 1; }
 command -v Xvfb >/dev/null || { say "Xvfb is missing (Debian package xvfb)"; exit 1; }
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 
