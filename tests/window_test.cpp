@@ -279,36 +279,59 @@ TEST_F(WindowProgramTest, RunThatGoesThroughShowsNoWindowAndWritesTheConsoleRepo
 
 // A failure's box holds what the console build prints after "hexcheck: ".
 TEST_F(WindowProgramTest, FailuresShowTheConsoleMessageInAnErrorBox) {
+  enum class OldReport { kNone, kPlain, kHeldOpen, kLinkedToListing };
+  const std::string badLine = "TITLE\r\n0300: 01\r\n0308: 01 1A9\r\n";
+  const std::string oldReport = "old report\r\n";
   struct Case {
     const char* what;
-    const char* listing;  // nullptr: no ASM.txt
+    std::string listing;  // empty: no ASM.txt
+    OldReport report;
     std::wstring message;
-    std::string report;
+    std::string reportAfter;
   } cases[] = {
-      {"a failing line", "TITLE\r\n0300: 01\r\n0308: 01 1A9\r\n",
+      {"a failing line", badLine, OldReport::kPlain,
        L"ASM.txt:3: byte value 1A9 does not fit in a byte",
        "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n"},
-      {"a failing line with a line feed", "0300: 01\n0308: 01 1A9\r\n",
+      {"a failing line with a line feed", "0300: 01\n0308: 01 1A9\r\n", OldReport::kNone,
        L"ASM.txt:1: byte value 10308 does not fit in a byte"
        L" (the line holds a line feed; lines end with CR or CR LF)",
        ""},
-      {"a missing listing", nullptr, L"ASM.txt: " + Widened(hexcheck_test::MissingFileReason()),
-       ""},
+      {"a missing listing", "", OldReport::kPlain,
+       L"ASM.txt: " + Widened(hexcheck_test::MissingFileReason()), oldReport},
+      {"a report another program holds open", badLine, OldReport::kHeldOpen,
+       L"result.txt: " + Widened(hexcheck_test::SystemReason(ERROR_SHARING_VIOLATION)), oldReport},
+      {"a report that is the listing", badLine, OldReport::kLinkedToListing,
+       L"result.txt: is the same file as ASM.txt", badLine},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const fs::path& dir : {dir_, windowDir_})
-      fs::remove(dir / "ASM.txt"), fs::remove(dir / "result.txt");
-    if (c.listing != nullptr)
-      WriteListings(c.listing);
+    std::vector<HANDLE> held;
+    for (const fs::path& dir : {dir_, windowDir_}) {
+      fs::remove(dir / "ASM.txt");
+      fs::remove(dir / "result.txt");
+      if (!c.listing.empty())
+        WriteFile(dir / "ASM.txt", c.listing);
+      if (c.report == OldReport::kPlain || c.report == OldReport::kHeldOpen)
+        WriteFile(dir / "result.txt", oldReport);
+      if (c.report == OldReport::kLinkedToListing)
+        fs::create_hard_link(dir / "ASM.txt", dir / "result.txt");
+      if (c.report == OldReport::kHeldOpen) {
+        // Opened here, in another process than hexcheck's, and shared with nobody.
+        held.push_back(::CreateFileW((dir / "result.txt").c_str(), GENERIC_READ, 0, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_NE(held.back(), INVALID_HANDLE_VALUE);
+      }
+    }
     ExpectBox(L"", true, c.message);
     EXPECT_EQ(status_, 1);
-
     hexcheck_test::RunResult console = Run();
+    for (HANDLE handle : held)
+      ::CloseHandle(handle);
+
     EXPECT_EQ(console.status, 1);
     EXPECT_EQ(Widened(console.err), L"hexcheck: " + c.message + L"\n");
-    EXPECT_EQ(ReadFile(WindowReport()), c.report);
-    EXPECT_EQ(fs::exists(WindowReport()), c.listing != nullptr);
+    EXPECT_EQ(ReadFile(WindowReport()), c.reportAfter);
+    EXPECT_EQ(ReadFile(Report()), c.reportAfter);
   }
 }
 
