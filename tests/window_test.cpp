@@ -25,7 +25,7 @@ constexpr DWORD kMessageTimeoutMs = 5000;
 
 struct Box {
   std::wstring title, text;
-  bool hasOk = false, hasCancel = false;
+  std::vector<std::wstring> buttons;  // the texts of its visible buttons
   bool errorIcon = false, informationIcon = false;
 };
 
@@ -143,6 +143,23 @@ IconColour IconColourOnceShown(HWND box) {
   return IconColour::kNone;
 }
 
+/// The buttons a person sees in the box; found by kind, since the control id
+/// of a lone OK button is not the same on every system.
+std::vector<HWND> VisibleButtons(HWND box) {
+  std::vector<HWND> buttons;
+  ::EnumChildWindows(
+      box,
+      [](HWND child, LPARAM context) -> BOOL {
+        wchar_t kind[32] = {};
+        ::GetClassNameW(child, kind, static_cast<int>(std::size(kind)));
+        if (lstrcmpiW(kind, L"Button") == 0 && ::IsWindowVisible(child))
+          reinterpret_cast<std::vector<HWND>*>(context)->push_back(child);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&buttons));
+  return buttons;
+}
+
 Box ReadBox(HWND box) {
   Box read;
   read.title = WindowTitle(box);
@@ -150,18 +167,21 @@ Box ReadBox(HWND box) {
   wchar_t text[4096] = {};
   ::GetDlgItemTextW(box, 0xFFFF, text, static_cast<int>(std::size(text)));
   read.text = text;
-  read.hasOk = ::GetDlgItem(box, IDOK) != nullptr;
-  read.hasCancel = ::GetDlgItem(box, IDCANCEL) != nullptr;
+  for (HWND button : VisibleButtons(box))
+    read.buttons.push_back(WindowTitle(button));
   IconColour colour = IconColourOnceShown(box);
   read.errorIcon = colour == IconColour::kRed;
   read.informationIcon = colour == IconColour::kBlue;
   return read;
 }
 
+/// Presses the box's button, the one a box with an OK button alone has.
 void PressOk(HWND box) {
+  std::vector<HWND> buttons = VisibleButtons(box);
+  if (buttons.size() != 1)
+    return;
   DWORD_PTR ignored = 0;
-  ::SendMessageTimeoutW(::GetDlgItem(box, IDOK), BM_CLICK, 0, 0, SMTO_ABORTIFHUNG,
-                        kMessageTimeoutMs, &ignored);
+  ::SendMessageTimeoutW(buttons[0], BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs, &ignored);
 }
 
 /// Starts hexcheckw.exe with `args` in `dir`, with nothing but what Explorer
@@ -248,8 +268,7 @@ class WindowProgramTest : public hexcheck_test::HexcheckFolderTest {
     ASSERT_TRUE(run.showedBox) << "no window within " << kBoxTimeoutMs << " ms";
     EXPECT_EQ(run.box.title, L"hexcheck");
     EXPECT_EQ(run.box.text, text) << Printable(run.box.text);
-    EXPECT_TRUE(run.box.hasOk);
-    EXPECT_FALSE(run.box.hasCancel);
+    EXPECT_EQ(run.box.buttons, std::vector<std::wstring>{L"OK"});
     EXPECT_EQ(run.box.errorIcon, errorIcon);
     EXPECT_EQ(run.box.informationIcon, !errorIcon);
     status_ = run.status;
