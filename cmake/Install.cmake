@@ -4,8 +4,27 @@ include(GNUInstallDirs)
 
 configure_file(${PROJECT_SOURCE_DIR}/man/hexcheck.1.in ${PROJECT_BINARY_DIR}/man/hexcheck.1 @ONLY)
 
-install(TARGETS hexcheck RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_BINARY_DIR}/man/hexcheck.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
-              ${PROJECT_SOURCE_DIR}/examples/ASM.txt
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+set(HEXCHECK_DOCS ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+                  ${PROJECT_SOURCE_DIR}/examples/ASM.txt)
+
+if(WIN32)
+  # One folder to unzip and use as it is: both programs beside the documents,
+  # and the manual page as a web page, since Windows has no man.
+  find_program(HEXCHECK_MANDOC mandoc)
+  if(NOT HEXCHECK_MANDOC)
+    message(FATAL_ERROR "mandoc (Debian package mandoc) turns the manual page into HTML")
+  endif()
+  set(manual_html ${PROJECT_BINARY_DIR}/man/hexcheck.html)
+  add_custom_command(OUTPUT ${manual_html}
+    COMMAND ${CMAKE_COMMAND} -DMANDOC=${HEXCHECK_MANDOC} -DPAGE=${PROJECT_BINARY_DIR}/man/hexcheck.1
+            -DHTML=${manual_html} -P ${PROJECT_SOURCE_DIR}/cmake/ManualToHtml.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/man/hexcheck.1.in ${PROJECT_SOURCE_DIR}/cmake/ManualToHtml.cmake
+    VERBATIM)
+  add_custom_target(manual-html ALL DEPENDS ${manual_html})
+  install(TARGETS hexcheck hexcheckw RUNTIME DESTINATION .)
+  install(FILES ${HEXCHECK_DOCS} ${manual_html} DESTINATION .)
+else()
+  install(TARGETS hexcheck RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PROJECT_BINARY_DIR}/man/hexcheck.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${HEXCHECK_DOCS} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()

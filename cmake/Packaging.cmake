@@ -1,5 +1,6 @@
-# `cpack -G DEB` in the build folder makes hexcheck_<version>_<arch>.deb from
-# what cmake/Install.cmake installs.
+# `cpack -G DEB` in the build folder makes hexcheck_<version>_<arch>.deb, and
+# `cpack -G ZIP` in the windows build hexcheck-<version>-win64.zip, from what
+# cmake/Install.cmake installs.
 set(CPACK_PACKAGE_NAME hexcheck)
 set(CPACK_PACKAGE_VENDOR "hexcheck developers")
 set(CPACK_PACKAGE_CONTACT "hexcheck developers <hexcheck@example.invalid>")

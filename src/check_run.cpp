@@ -11,6 +11,7 @@
 #include "report_form_line.h"
 #include "report_writer.h"
 #include "run_failure.h"
+#include "user_notice.h"
 
 namespace MainMod {
 

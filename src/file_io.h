@@ -1,4 +1,4 @@
-// The listing and report files, and the bell: the run's only contact with the system.
+// The listing and report files, and standard output: the run's only contact with the system.
 #ifndef HEXCHECK_FILE_IO_H_
 #define HEXCHECK_FILE_IO_H_
 
@@ -57,8 +57,9 @@ std::unique_ptr<FileSink> OpenReport(const std::string& name, const FileSource& 
 /// they do on POSIX systems (Windows would write "\n" as CR LF).
 void UseBinaryStandardStreams();
 
-/// Writes one BEL to standard output. Throws RunFailure if that fails.
-void SoundBell();
+/// Writes `bytes` to standard output, unbuffered. Throws RunFailure naming
+/// "standard output" if that fails.
+void WriteStandardOutput(std::string_view bytes);
 
 }  // namespace MainMod
 

@@ -107,8 +107,8 @@ std::unique_ptr<FileSink> OpenReport(const std::string& name, const FileSource& 
 
 void UseBinaryStandardStreams() {}
 
-void SoundBell() {
-  WriteAll(STDOUT_FILENO, "\a", "standard output");
+void WriteStandardOutput(std::string_view bytes) {
+  WriteAll(STDOUT_FILENO, bytes, "standard output");
 }
 
 }  // namespace MainMod

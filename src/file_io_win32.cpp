@@ -21,8 +21,7 @@ namespace {
 }
 
 /// The system's own text for a Win32 error code, without its line end.
-[[noreturn]] void FailWithLastError(const std::string& name) {
-  DWORD error = ::GetLastError();
+[[noreturn]] void FailWithSystemError(const std::string& name, DWORD error) {
   char text[512];
   DWORD length = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                                   nullptr, error, 0, text, sizeof text, nullptr);
@@ -33,6 +32,10 @@ namespace {
   throw RunFailure(name + ": " + std::string(text, length));
 }
 
+[[noreturn]] void FailWithLastError(const std::string& name) {
+  FailWithSystemError(name, ::GetLastError());
+}
+
 bool IsFolder(const std::string& name) {
   DWORD attributes = ::GetFileAttributesA(name.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -40,13 +43,19 @@ bool IsFolder(const std::string& name) {
 
 /// Opens `name` in binary mode, so that CR, LF and Ctrl-Z pass as they are.
 int OpenBinary(const std::string& name, int flags) {
+  _doserrno = 0;
   int fd = ::_open(name.c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
   if (fd >= 0)
     return fd;
   int error = errno;
   // Windows refuses to open a folder as a file with "Permission denied"; say what it is.
   if (error == EACCES && IsFolder(name))
-    error = EISDIR;
+    FailWithErrno(name, EISDIR);
+  // The C runtime's errno says "Permission denied" for a file another program holds open
+  // without sharing, and for much else; the system's own error tells which it is.
+  unsigned long systemError = _doserrno;
+  if (systemError != 0)
+    FailWithSystemError(name, systemError);
   FailWithErrno(name, error);
 }
 
@@ -67,16 +76,34 @@ void CloseChecked(int& fd, const std::string& name) {
     FailWithErrno(name, errno);
 }
 
-/// The volume and index that name a file on disk; false for devices and pipes.
-bool DiskFileIdentity(int fd, const std::string& name, BY_HANDLE_FILE_INFORMATION& info) {
+HANDLE SystemHandle(int fd, const std::string& name) {
   HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
   if (handle == INVALID_HANDLE_VALUE)
     FailWithErrno(name, EBADF);
-  if (::GetFileType(handle) != FILE_TYPE_DISK)
-    return false;
-  if (!::GetFileInformationByHandle(handle, &info))
-    FailWithLastError(name);
-  return true;
+  return handle;
+}
+
+/// The volume and 128-bit id of a file, where the system has them (from
+/// Windows 8 on; ReFS ids do not fit the older 64-bit index).
+bool FileId128(HANDLE handle, FILE_ID_INFO& id) {
+  return ::GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id) != 0;
+}
+
+/// Whether two files on disk are one: by the 128-bit id where both have it,
+/// else by volume serial number and 64-bit file index.
+bool SameDiskFile(HANDLE a, const std::string& aName, HANDLE b, const std::string& bName) {
+  FILE_ID_INFO aId, bId;
+  if (FileId128(a, aId) && FileId128(b, bId)) {
+    return aId.VolumeSerialNumber == bId.VolumeSerialNumber &&
+           std::memcmp(&aId.FileId, &bId.FileId, sizeof aId.FileId) == 0;
+  }
+  BY_HANDLE_FILE_INFORMATION aInfo, bInfo;
+  if (!::GetFileInformationByHandle(a, &aInfo))
+    FailWithLastError(aName);
+  if (!::GetFileInformationByHandle(b, &bInfo))
+    FailWithLastError(bName);
+  return aInfo.dwVolumeSerialNumber == bInfo.dwVolumeSerialNumber &&
+         aInfo.nFileIndexHigh == bInfo.nFileIndexHigh && aInfo.nFileIndexLow == bInfo.nFileIndexLow;
 }
 
 }  // namespace
@@ -125,13 +152,12 @@ std::unique_ptr<FileSink> OpenReport(const std::string& name, const FileSource& 
   // Opened without _O_TRUNC: whether this is the listing is known only once it is open.
   int fd = OpenBinary(name, _O_WRONLY | _O_CREAT);
   auto report = std::make_unique<FileSink>(fd, name);
-  // st_ino is always 0 here: a file is known by its volume serial number and file index.
-  BY_HANDLE_FILE_INFORMATION info, listingInfo;
-  bool onDisk = DiskFileIdentity(fd, name, info);
-  if (onDisk && DiskFileIdentity(listing.Descriptor(), listing.Name(), listingInfo) &&
-      info.dwVolumeSerialNumber == listingInfo.dwVolumeSerialNumber &&
-      info.nFileIndexHigh == listingInfo.nFileIndexHigh &&
-      info.nFileIndexLow == listingInfo.nFileIndexLow) {
+  // st_ino is always 0 here: a file is known by its volume and file id.
+  HANDLE handle = SystemHandle(fd, name);
+  HANDLE listingHandle = SystemHandle(listing.Descriptor(), listing.Name());
+  bool onDisk = ::GetFileType(handle) == FILE_TYPE_DISK;
+  if (onDisk && ::GetFileType(listingHandle) == FILE_TYPE_DISK &&
+      SameDiskFile(handle, name, listingHandle, listing.Name())) {
     throw RunFailure(name + ": is the same file as " + listing.Name());
   }
   // Devices and pipes cannot be truncated, and need not be.
@@ -149,8 +175,8 @@ void UseBinaryStandardStreams() {
   ::_setmode(2, _O_BINARY);
 }
 
-void SoundBell() {
-  WriteAll(1, "\a", "standard output");
+void WriteStandardOutput(std::string_view bytes) {
+  WriteAll(1, bytes, "standard output");
 }
 
 }  // namespace MainMod

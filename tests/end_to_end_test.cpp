@@ -1,4 +1,8 @@
 // Runs the built hexcheck in a fresh folder and compares everything a person sees.
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -52,10 +56,10 @@ TEST_F(EndToEndTest, EmptyListingGivesEmptyReport) {
 TEST_F(EndToEndTest, MissingListingFailsBeforeTheReportIsCreated) {
   Result result = Run();
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "hexcheck: ASM.txt: No such file or directory\n");
+  EXPECT_EQ(result.err, "hexcheck: ASM.txt: " + hexcheck_test::MissingFileReason() + "\n");
   EXPECT_EQ(result.out, "");
   EXPECT_FALSE(fs::exists(Report()));
-  ExpectFailureKeepingOldReport("ASM.txt: No such file or directory");
+  ExpectFailureKeepingOldReport("ASM.txt: " + hexcheck_test::MissingFileReason());
 }
 
 TEST_F(EndToEndTest, ListingThatIsAFolderFailsBeforeTheReportIsTouched) {
@@ -88,6 +92,25 @@ TEST_F(EndToEndTest, BadLineFailsWithItsNumberKeepingTheReportSoFar) {
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(ReadFile(Report()), "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n");
 }
+
+#ifdef _WIN32
+// Spreadsheets hold the files they show open without sharing; the C runtime
+// would call that "Permission denied".
+TEST_F(EndToEndTest, ReportHeldOpenByAnotherProgramNamesTheSharingViolation) {
+  WriteFile(Listing(), kListing);
+  WriteFile(Report(), "old report\r\n");
+  HANDLE held = ::CreateFileW(Report().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  Result result = Run();
+  ::CloseHandle(held);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "hexcheck: result.txt: " + hexcheck_test::SystemReason(ERROR_SHARING_VIOLATION) + "\n");
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(ReadFile(Report()), "old report\r\n");
+}
+#endif
 
 TEST_F(EndToEndTest, FullDiskIsAFailureWithoutBell) {
 #ifdef _WIN32

@@ -34,6 +34,25 @@ const char* WhyPermissionsCannotBeTested() {
 #endif
 }
 
+#ifdef _WIN32
+std::string SystemReason(unsigned long error) {
+  char text[512] = {};
+  DWORD length = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, error, 0, text, sizeof text, nullptr);
+  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r'))
+    --length;
+  return std::string(text, length);
+}
+
+std::string MissingFileReason() {
+  return SystemReason(ERROR_FILE_NOT_FOUND);
+}
+#else
+std::string MissingFileReason() {
+  return "No such file or directory";
+}
+#endif
+
 namespace {
 
 #ifdef _WIN32

@@ -25,6 +25,15 @@ inline constexpr bool kCanMakeSymlinks = true;
 /// reads and writes whatever the permissions say, and Windows has no POSIX bits.
 const char* WhyPermissionsCannotBeTested();
 
+/// How hexcheck names a file that does not exist: on Windows by the system's
+/// own text, elsewhere by the C library's.
+std::string MissingFileReason();
+
+#ifdef _WIN32
+/// The system's own text for a Win32 error, without its line end.
+std::string SystemReason(unsigned long error);
+#endif
+
 /// What a run shows: exit status (-1 if it did not exit), standard output, standard error.
 struct RunResult {
   int status = -1;

@@ -214,7 +214,7 @@ TEST_F(HostileFilesTest, DanglingListingLinkFailsBeforeTheReportIsTouched) {
   if (!hexcheck_test::kCanMakeSymlinks)
     GTEST_SKIP() << "symbolic links need extra rights on Windows";
   fs::create_symlink("nowhere.txt", Listing());
-  ExpectFailureKeepingOldReport("ASM.txt: No such file or directory");
+  ExpectFailureKeepingOldReport("ASM.txt: " + hexcheck_test::MissingFileReason());
   EXPECT_FALSE(fs::exists(dir_ / "nowhere.txt"));
 }
 

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Cross-builds hexcheck.exe with MinGW-w64 and runs the tests under wine; the
-# report it writes must be the Linux build's, byte for byte.
+# Cross-builds hexcheck.exe and hexcheckw.exe with MinGW-w64 and runs the tests
+# under wine, the message boxes in a virtual X display; the report must be the
+# Linux build's, byte for byte. Then builds the ZIP and lists it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/lib.sh
 
-need_packages cmake make g++ googletest libgtest-dev g++-mingw-w64-x86-64 wine wine64
+need_packages cmake make g++ googletest libgtest-dev g++-mingw-w64-x86-64 wine wine64 \
+  xvfb mandoc unzip
 
 # A wine of its own: CI may run as root, with no display and no earlier wine setup.
 WINEPREFIX=$(mktemp -d)/wine
@@ -16,6 +18,7 @@ trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$(dirname "$WINEPREFIX")" "$
 wine wineboot --init >/dev/null 2>&1 || { echo "60-windows: wineboot --init failed" >&2; exit 1; }
 "$wineserver" -w
 
+rm -f build/windows/hexcheck-*-win64.zip
 cmake --workflow --preset windows
 
 cmake --preset release >/dev/null
@@ -28,3 +31,20 @@ done
 (cd "$example/windows" && wine "$OLDPWD/build/windows/hexcheck.exe" >/dev/null)
 cmp "$example/linux/result.txt" "$example/windows/result.txt"
 echo "60-windows: the tests pass under wine; the example's report is the Linux one, byte for byte"
+
+version=$(sed -n 's/^project(hexcheck VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+zip=build/windows/hexcheck-$version-win64.zip
+[ -f "$zip" ] || { echo "60-windows: no $zip" >&2; exit 1; }
+unzip -l "$zip"
+expected="ASM.txt
+LICENSE
+README.md
+hexcheck.exe
+hexcheck.html
+hexcheckw.exe"
+packed=$(unzip -Z1 "$zip" | sed -n "s|^hexcheck-$version-win64/||p" | LC_ALL=C sort)
+if [ "$packed" != "$expected" ]; then
+  printf '60-windows: %s holds\n%s\ninstead of\n%s\n' "$zip" "$packed" "$expected" >&2
+  exit 1
+fi
+echo "60-windows: $zip holds both programs and the documents"

@@ -1,0 +1,40 @@
+// How the person learns what happened: messages and the bell. On a console
+// they are standard error and a BEL; the Windows desktop program, which has no
+// console, shows message boxes and sounds the system beep. Each program links
+// one of the two.
+#ifndef HEXCHECK_USER_NOTICE_H_
+#define HEXCHECK_USER_NOTICE_H_
+
+#include <string_view>
+
+namespace MainMod {
+
+// Texts are in the system's character set (the ANSI code page on Windows),
+// as the C runtime and FormatMessageA give them.
+
+/// The program's name as a person starts it, for the usage text.
+extern const char kProgramName[];
+
+/// Where a failure's message appears, for the usage text.
+extern const char kWhereMessagesAppear[];
+
+/// Shows `text`, the answer to --help or --version. Returns the exit status:
+/// 0, or 1 when it could not be shown (then a failure has been shown instead
+/// where possible).
+int ShowInformation(std::string_view text);
+
+/// Tells of the failure that ended the run; `message` is "FILE[:LINE]: what
+/// went wrong".
+void ShowFailure(std::string_view message);
+
+/// Tells of an argument the program does not take: `problem` names it,
+/// `usage` is the usage text.
+void ShowUsageError(std::string_view problem, std::string_view usage);
+
+/// Sounds the bell once, at the end of a run that went through. Throws
+/// RunFailure where the bell is written to a stream and that fails.
+void SoundBell();
+
+}  // namespace MainMod
+
+#endif  // HEXCHECK_USER_NOTICE_H_

@@ -1,0 +1,57 @@
+// Message boxes and the system beep, for the Windows desktop program: started
+// from Explorer it has no console, so standard error would reach nobody.
+#include <windows.h>
+
+#include <string>
+
+#include "user_notice.h"
+
+namespace MainMod {
+
+const char kProgramName[] = "hexcheckw";
+const char kWhereMessagesAppear[] = "in a message box";
+
+namespace {
+
+/// `text` in the ANSI code page as UTF-16, so that a reason from the system
+/// in the user's language shows as it should.
+std::wstring Widened(std::string_view text) {
+  if (text.empty())
+    return {};
+  int length = static_cast<int>(text.size());
+  int size = ::MultiByteToWideChar(CP_ACP, 0, text.data(), length, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  if (size > 0)
+    ::MultiByteToWideChar(CP_ACP, 0, text.data(), length, wide.data(), size);
+  return wide;
+}
+
+/// Shows a box titled "hexcheck" until the person presses OK; false if none could be shown.
+bool ShowBox(std::string_view text, UINT icon) {
+  // A box ends where its text does: a final line end would show as an empty line.
+  while (!text.empty() && text.back() == '\n')
+    text.remove_suffix(1);
+  return ::MessageBoxW(nullptr, Widened(text).c_str(), L"hexcheck", icon | MB_OK) != 0;
+}
+
+}  // namespace
+
+int ShowInformation(std::string_view text) {
+  return ShowBox(text, MB_ICONINFORMATION) ? 0 : 1;
+}
+
+void ShowFailure(std::string_view message) {
+  // Without a box there is nowhere left to tell it; the exit status still does.
+  ShowBox(message, MB_ICONERROR);
+}
+
+void ShowUsageError(std::string_view problem, std::string_view usage) {
+  ShowBox(std::string(problem) + "\n\n" + std::string(usage), MB_ICONERROR);
+}
+
+void SoundBell() {
+  // The report is complete by now; a system without sound is no reason to call the run failed.
+  ::MessageBeep(MB_OK);
+}
+
+}  // namespace MainMod

@@ -1,0 +1,389 @@
+// Runs hexcheckw.exe, the Windows desktop program, as a person would start it
+// and reads its message box back: under wine in a virtual X display, started
+// by tests/run_in_virtual_display.sh. Every wait has a time limit, so a box
+// that never shows fails the test instead of hanging it.
+#include <windows.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "hexcheck_runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using hexcheck_test::ReadFile;
+using hexcheck_test::WriteFile;
+
+// Wine needs a few seconds to start a program when the machine is busy.
+constexpr DWORD kBoxTimeoutMs = 30000;
+constexpr DWORD kExitTimeoutMs = 30000;
+constexpr DWORD kPollMs = 50;
+constexpr DWORD kMessageTimeoutMs = 5000;
+
+struct Box {
+  std::wstring title, text;
+  std::vector<std::wstring> buttons;  // the texts of its visible buttons
+  bool errorIcon = false, informationIcon = false;
+};
+
+/// What the run of hexcheckw.exe showed: the box (if any) and the exit status.
+struct WindowRun {
+  bool started = false;
+  bool showedBox = false;
+  Box box;
+  int status = -1;  // -1: did not exit in time, or died of an exception
+};
+
+struct Search {
+  DWORD pid;
+  HWND found = nullptr;
+};
+
+/// A visible top-level window of process `pid`, or nullptr.
+HWND VisibleWindowOf(DWORD pid) {
+  Search search{pid};
+  ::EnumWindows(
+      [](HWND window, LPARAM context) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(context);
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(window, &owner);
+        if (owner != s->pid || !::IsWindowVisible(window))
+          return TRUE;
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::wstring WindowTitle(HWND window) {
+  wchar_t title[256] = {};
+  ::GetWindowTextW(window, title, static_cast<int>(std::size(title)));
+  return title;
+}
+
+/// Whether the box answers messages: only then can GetDlgItemText not hang.
+bool Answers(HWND window) {
+  DWORD_PTR ignored = 0;
+  return ::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs,
+                               &ignored) != 0;
+}
+
+/// The screen rectangle of the box's icon, its static icon control.
+bool IconRect(HWND box, RECT& rect) {
+  HWND icon = nullptr;
+  ::EnumChildWindows(
+      box,
+      [](HWND child, LPARAM context) -> BOOL {
+        wchar_t kind[32] = {};
+        ::GetClassNameW(child, kind, static_cast<int>(std::size(kind)));
+        LONG style = ::GetWindowLongW(child, GWL_STYLE);
+        if (lstrcmpiW(kind, L"Static") != 0 || (style & SS_TYPEMASK) != SS_ICON ||
+            !::IsWindowVisible(child))
+          return TRUE;
+        *reinterpret_cast<HWND*>(context) = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&icon));
+  return icon != nullptr && ::GetWindowRect(icon, &rect);
+}
+
+enum class IconColour { kNone, kRed, kBlue };
+
+/// The colour of most strongly coloured pixels of the icon as the screen shows
+/// it: the error icon is red, the information icon blue. Icon handles are
+/// the process's own, so the picture is all another program can compare.
+IconColour ShownIconColour(HWND box) {
+  RECT rect;
+  if (!IconRect(box, rect))
+    return IconColour::kNone;
+  int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  if (width <= 0 || height <= 0)
+    return IconColour::kNone;
+  HDC screen = ::GetDC(nullptr);
+  HDC memory = ::CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof info.bmiHeader, width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP picture = ::CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = ::SelectObject(memory, picture);
+  ::BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+  ::GdiFlush();
+  int red = 0, blue = 0;
+  const auto* pixel = static_cast<const std::uint8_t*>(bits);  // blue, green, red, unused
+  for (int i = 0; i < width * height; ++i, pixel += 4) {
+    if (pixel[2] > 150 && pixel[1] < 110 && pixel[0] < 110)
+      ++red;
+    if (pixel[0] > 150 && pixel[2] < 110)
+      ++blue;
+  }
+  ::SelectObject(memory, old);
+  ::DeleteObject(picture);
+  ::DeleteDC(memory);
+  ::ReleaseDC(nullptr, screen);
+  int enough = width * height / 8;
+  if (red > enough && red > 2 * blue)
+    return IconColour::kRed;
+  if (blue > enough && blue > 2 * red)
+    return IconColour::kBlue;
+  return IconColour::kNone;
+}
+
+/// The icon's colour once the box has painted it, within a time limit.
+IconColour IconColourOnceShown(HWND box) {
+  for (int tries = 0; tries < 60; ++tries) {
+    IconColour colour = ShownIconColour(box);
+    if (colour != IconColour::kNone)
+      return colour;
+    ::Sleep(kPollMs);
+  }
+  return IconColour::kNone;
+}
+
+/// The buttons a person sees in the box; found by kind, since the control id
+/// of a lone OK button is not the same on every system.
+std::vector<HWND> VisibleButtons(HWND box) {
+  std::vector<HWND> buttons;
+  ::EnumChildWindows(
+      box,
+      [](HWND child, LPARAM context) -> BOOL {
+        wchar_t kind[32] = {};
+        ::GetClassNameW(child, kind, static_cast<int>(std::size(kind)));
+        if (lstrcmpiW(kind, L"Button") == 0 && ::IsWindowVisible(child))
+          reinterpret_cast<std::vector<HWND>*>(context)->push_back(child);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&buttons));
+  return buttons;
+}
+
+Box ReadBox(HWND box) {
+  Box read;
+  read.title = WindowTitle(box);
+  // 0xFFFF is the id of a standard message box's text.
+  wchar_t text[4096] = {};
+  ::GetDlgItemTextW(box, 0xFFFF, text, static_cast<int>(std::size(text)));
+  read.text = text;
+  for (HWND button : VisibleButtons(box))
+    read.buttons.push_back(WindowTitle(button));
+  IconColour colour = IconColourOnceShown(box);
+  read.errorIcon = colour == IconColour::kRed;
+  read.informationIcon = colour == IconColour::kBlue;
+  return read;
+}
+
+/// Presses the box's button, the one a box with an OK button alone has.
+void PressOk(HWND box) {
+  std::vector<HWND> buttons = VisibleButtons(box);
+  if (buttons.size() != 1)
+    return;
+  DWORD_PTR ignored = 0;
+  ::SendMessageTimeoutW(buttons[0], BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs, &ignored);
+}
+
+/// Starts hexcheckw.exe with `args` in `dir`, with nothing but what Explorer
+/// gives it (no console, no standard handles); reads the first window it shows
+/// and presses OK there; returns once it has exited, or its time is up.
+WindowRun RunWindowProgram(const std::wstring& args, const fs::path& dir) {
+  WindowRun run;
+  fs::path program = fs::absolute(HEXCHECKW_PATH);
+  std::wstring commandLine = L"\"" + program.wstring() + L"\"" + (args.empty() ? L"" : L" " + args);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        dir.c_str(), &startup, &process)) {
+    return run;
+  }
+  run.started = true;
+  DWORD deadline = ::GetTickCount() + kBoxTimeoutMs;
+  for (;;) {
+    if (HWND window = VisibleWindowOf(process.dwProcessId)) {
+      run.showedBox = true;
+      if (Answers(window)) {
+        run.box = ReadBox(window);
+        PressOk(window);
+      }
+      break;
+    }
+    if (::WaitForSingleObject(process.hProcess, kPollMs) == WAIT_OBJECT_0)
+      break;
+    if (static_cast<LONG>(::GetTickCount() - deadline) > 0)
+      break;
+  }
+  if (::WaitForSingleObject(process.hProcess, kExitTimeoutMs) == WAIT_OBJECT_0) {
+    DWORD code = 0;
+    if (::GetExitCodeProcess(process.hProcess, &code) && code < 0x80000000u)
+      run.status = static_cast<int>(code);
+  } else {
+    ::TerminateProcess(process.hProcess, 255);
+    ::WaitForSingleObject(process.hProcess, kExitTimeoutMs);
+  }
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  return run;
+}
+
+/// `text` from the ANSI code page, as the console build writes its messages.
+std::wstring Widened(const std::string& text) {
+  int length = static_cast<int>(text.size());
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  wide.resize(static_cast<std::size_t>(
+      ::MultiByteToWideChar(CP_ACP, 0, text.data(), length, wide.data(), length)));
+  return wide;
+}
+
+/// `text` as UTF-8, for the test's own messages.
+std::string Printable(const std::wstring& text) {
+  int length = static_cast<int>(text.size());
+  std::string narrow(static_cast<std::size_t>(4 * length), '\0');
+  narrow.resize(static_cast<std::size_t>(::WideCharToMultiByte(
+      CP_UTF8, 0, text.data(), length, narrow.data(), 4 * length, nullptr, nullptr)));
+  return narrow;
+}
+
+// The console build runs in dir_ (the fixture's), the desktop program beside it.
+class WindowProgramTest : public hexcheck_test::HexcheckFolderTest {
+ protected:
+  void SetUp() override {
+    HexcheckFolderTest::SetUp();
+    windowDir_ = root_ / "window";
+    fs::create_directory(windowDir_);
+  }
+
+  /// Gives both folders the same listing.
+  void WriteListings(std::string_view listing) {
+    WriteFile(Listing(), listing);
+    WriteFile(windowDir_ / "ASM.txt", listing);
+  }
+
+  /// Runs the desktop program with `args` and expects a box with the error
+  /// icon or the information one, and `text`; keeps the exit status in status_.
+  void ExpectBox(const std::wstring& args, bool errorIcon, const std::wstring& text) {
+    WindowRun run = RunWindowProgram(args, windowDir_);
+    ASSERT_TRUE(run.started);
+    ASSERT_TRUE(run.showedBox) << "no window within " << kBoxTimeoutMs << " ms";
+    EXPECT_EQ(run.box.title, L"hexcheck");
+    EXPECT_EQ(run.box.text, text) << Printable(run.box.text);
+    EXPECT_EQ(run.box.buttons, std::vector<std::wstring>{L"OK"});
+    EXPECT_EQ(run.box.errorIcon, errorIcon);
+    EXPECT_EQ(run.box.informationIcon, !errorIcon);
+    status_ = run.status;
+  }
+
+  fs::path WindowReport() const { return windowDir_ / "result.txt"; }
+
+  fs::path windowDir_;
+  int status_ = -1;
+};
+
+TEST_F(WindowProgramTest, RunThatGoesThroughShowsNoWindowAndWritesTheConsoleReport) {
+  std::string listing = ReadFile(HEXCHECK_EXAMPLE_LISTING);
+  ASSERT_FALSE(listing.empty());
+  WriteListings(listing);
+  WindowRun run = RunWindowProgram(L"", windowDir_);
+  ASSERT_TRUE(run.started);
+  EXPECT_FALSE(run.showedBox) << "title: " << Printable(run.box.title);
+  EXPECT_EQ(run.status, 0);
+
+  hexcheck_test::RunResult console = Run();
+  ASSERT_EQ(console.status, 0);
+  ASSERT_EQ(console.out, "\a");
+  EXPECT_EQ(ReadFile(WindowReport()), ReadFile(Report()));
+  EXPECT_FALSE(ReadFile(WindowReport()).empty());
+}
+
+// A failure's box holds what the console build prints after "hexcheck: ".
+TEST_F(WindowProgramTest, FailuresShowTheConsoleMessageInAnErrorBox) {
+  enum class OldReport { kNone, kPlain, kHeldOpen, kLinkedToListing };
+  const std::string badLine = "TITLE\r\n0300: 01\r\n0308: 01 1A9\r\n";
+  const std::string oldReport = "old report\r\n";
+  struct Case {
+    const char* what;
+    std::string listing;  // empty: no ASM.txt
+    OldReport report;
+    std::wstring message;
+    std::string reportAfter;
+  } cases[] = {
+      {"a failing line", badLine, OldReport::kPlain,
+       L"ASM.txt:3: byte value 1A9 does not fit in a byte",
+       "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n"},
+      {"a failing line with a line feed", "0300: 01\n0308: 01 1A9\r\n", OldReport::kNone,
+       L"ASM.txt:1: byte value 10308 does not fit in a byte"
+       L" (the line holds a line feed; lines end with CR or CR LF)",
+       ""},
+      {"a missing listing", "", OldReport::kPlain,
+       L"ASM.txt: " + Widened(hexcheck_test::MissingFileReason()), oldReport},
+      {"a report another program holds open", badLine, OldReport::kHeldOpen,
+       L"result.txt: " + Widened(hexcheck_test::SystemReason(ERROR_SHARING_VIOLATION)), oldReport},
+      {"a report that is the listing", badLine, OldReport::kLinkedToListing,
+       L"result.txt: is the same file as ASM.txt", badLine},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<HANDLE> held;
+    for (const fs::path& dir : {dir_, windowDir_}) {
+      fs::remove(dir / "ASM.txt");
+      fs::remove(dir / "result.txt");
+      if (!c.listing.empty())
+        WriteFile(dir / "ASM.txt", c.listing);
+      if (c.report == OldReport::kPlain || c.report == OldReport::kHeldOpen)
+        WriteFile(dir / "result.txt", oldReport);
+      if (c.report == OldReport::kLinkedToListing)
+        fs::create_hard_link(dir / "ASM.txt", dir / "result.txt");
+      if (c.report == OldReport::kHeldOpen) {
+        // Opened here, in another process than hexcheck's, and shared with nobody.
+        held.push_back(::CreateFileW((dir / "result.txt").c_str(), GENERIC_READ, 0, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_NE(held.back(), INVALID_HANDLE_VALUE);
+      }
+    }
+    ExpectBox(L"", true, c.message);
+    EXPECT_EQ(status_, 1);
+    hexcheck_test::RunResult console = Run();
+    for (HANDLE handle : held)
+      ::CloseHandle(handle);
+
+    EXPECT_EQ(console.status, 1);
+    EXPECT_EQ(Widened(console.err), L"hexcheck: " + c.message + L"\n");
+    EXPECT_EQ(ReadFile(WindowReport()), c.reportAfter);
+    EXPECT_EQ(ReadFile(Report()), c.reportAfter);
+  }
+}
+
+TEST_F(WindowProgramTest, VersionAndHelpShowAnInformationBox) {
+  ExpectBox(L"--version", false, Widened("hexcheck " HEXCHECK_VERSION));
+  EXPECT_EQ(status_, 0);
+
+  WindowRun help = RunWindowProgram(L"--help", windowDir_);
+  ASSERT_TRUE(help.showedBox);
+  EXPECT_EQ(help.box.text.rfind(L"usage: hexcheckw [--help | --version]\n", 0), 0u);
+  EXPECT_NE(help.box.text.find(L"one message in a message box"), std::wstring::npos);
+  EXPECT_TRUE(help.box.informationIcon);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_FALSE(fs::exists(WindowReport()));
+}
+
+// The euro sign is 0x80 in the ANSI code page: the box shows it only if the
+// argument's bytes are converted from that code page, not taken one by one.
+TEST_F(WindowProgramTest, UnknownArgumentShowsTheUsageInAnErrorBox) {
+  WriteListings("0300: 01\r\n");
+  for (const std::wstring& argument : {std::wstring(L"-x"), std::wstring(L"-\u20AC")}) {
+    WindowRun run = RunWindowProgram(argument, windowDir_);
+    ASSERT_TRUE(run.showedBox);
+    EXPECT_EQ(run.box.title, L"hexcheck");
+    EXPECT_EQ(run.box.text.rfind(L"unexpected argument '" + argument +
+                                     L"'\n\nusage: hexcheckw [--help | --version]\n",
+                                 0),
+              0u)
+        << Printable(run.box.text);
+    EXPECT_TRUE(run.box.errorIcon);
+    EXPECT_EQ(run.status, 2);
+  }
+  EXPECT_FALSE(fs::exists(WindowReport()));
+}
+
+}  // namespace
