@@ -8,6 +8,7 @@
 #include <unistd.h>
 #endif
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -118,6 +119,9 @@ int RunProgram(const fs::path& program, const std::vector<std::string>& args, co
       // Exception codes (0xC0000005 and the like) are no exit status.
       if (::GetExitCodeProcess(process.hProcess, &code) && code < 0x80000000u)
         status = static_cast<int>(code);
+      else
+        std::fprintf(stderr, "%ls ended with code 0x%08lX\n", program.c_str(),
+                     static_cast<unsigned long>(code));
       ::CloseHandle(process.hThread);
       ::CloseHandle(process.hProcess);
     }
