@@ -36,7 +36,7 @@ const char* const kTitles[] = {
 
 // Words a hex read stops at at once, so that a comment never makes a byte too large.
 const char* const kComments[] = {
-    " ; load",         " ; store it",      " ; print the string", " ; next",
+    " ; load",         " ; store it",        " ; print the string", " ; next",
     " ; jump to main", " ; loop until zero", " ; set up the timer", " ; return",
 };
 
@@ -133,7 +133,7 @@ void PutShapedLine(std::string& out, Random& random, Addresses& addresses, std::
   out += shape == "cr" ? "\r" : "\r\n";
 }
 
-constexpr std::string_view kShapes[] = {"typed",        "report",  "lower", "short",
+constexpr std::string_view kShapes[] = {"typed",     "report",  "lower", "short",
                                         "six-digit", "comment", "cr",    "mix"};
 
 bool IsShape(std::string_view name) {

@@ -14,16 +14,6 @@
 namespace MainMod {
 namespace {
 
-void BM_ParseCommonLine(benchmark::State& state) {
-  constexpr std::string_view kLine = "0308: 8D 88 B0 0B 8B 18 3B 00";
-  for (auto _ : state) {
-    if (Records.Size() > (1 << 16))  // within the first chunk: no page faults
-      Records.Reset();
-    benchmark::DoNotOptimize(ParseCommonLine(kLine));
-  }
-}
-BENCHMARK(BM_ParseCommonLine);
-
 constexpr std::string_view kReportFormLine = "0308: 8D 88 B0 0B 8B 18 3B 00\r\n";
 
 using ReportFormReader = bool (*)(const char*, ReportFormLine&);
@@ -62,6 +52,9 @@ void BM_ParseLine(benchmark::State& state, std::string_view line) {
 BENCHMARK_CAPTURE(BM_ParseLine, clean, std::string_view("0308: 8D 88 B0 0B 8B 18 3B 00"));
 BENCHMARK_CAPTURE(BM_ParseLine, lower_case, std::string_view("0308: 8d 88 b0 0b 8b 18 3b 00"));
 BENCHMARK_CAPTURE(BM_ParseLine, spaced, std::string_view("0308:   8D  88 B0 0B 8B 18 3B "));
+BENCHMARK_CAPTURE(BM_ParseLine, short, std::string_view("0308: 8D 88 B0"));
+BENCHMARK_CAPTURE(BM_ParseLine, six_digit, std::string_view("02F308: 8D 88 B0 0B 8B 18 3B 00"));
+BENCHMARK_CAPTURE(BM_ParseLine, comment, std::string_view("0308: 8D 88 B0 0B 8B 18 3B 00 ; load"));
 
 void BM_FormatReportLine(benchmark::State& state) {
   ListingRecord record{0x308, {0x8D, 0x88, 0xB0, 0x0B, 0x8B, 0x18, 0x3B, 0x00}, 0x16, ' '};

@@ -139,12 +139,6 @@ inline char* PutLineRest(char* end, const ListingRecord& record, std::int32_t& N
   return Put(end, kLineEnd);
 }
 
-/// Whether `line`, read by ParseCommonLine, is "HHHH: HH HH HH HH HH HH HH HH":
-/// then its digits are already those of the record text.
-bool IsInReportForm(std::string_view line) {
-  return line.size() == 4 + 1 + 8 * 3 && line[4] == ':';
-}
-
 /// FormatReportLine for a line in report form (`line` is its first 29
 /// characters), copying its digits.
 inline char* PutReportFormLine(char* out, const char* line, const ListingRecord& record,
@@ -226,16 +220,8 @@ void CheckLines(ListingReader& reader, ReportWriter& writer) {
         if (!line.Facts.HoldsColon)
           continue;
         ParseLongLine(line.Length, line.Facts.BlankAfterColon);
-      } else if (ParseCommonLine(line.Text)) {
-        if (IsInReportForm(line.Text)) {
-          char* out = writer.Space(kMaxReportLine);
-          writer.Commit(PutReportFormLine(out, line.Text.data(), Records.Last(), NextAddress));
-          continue;
-        }
-      } else {
-        if (line.Text.find(':') == line.Text.npos)
-          continue;
-        ParseLine(line.Text);
+      } else if (!ParseLine(line.Text)) {
+        continue;
       }
       char* out = writer.Space(kMaxReportLine);
       writer.Commit(out + FormatReportLine(Records.Last(), NextAddress, out));

@@ -2,6 +2,7 @@
 #ifndef HEXCHECK_FILE_IO_H_
 #define HEXCHECK_FILE_IO_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -56,6 +57,10 @@ std::unique_ptr<FileSink> OpenReport(const std::string& name, const FileSource& 
 /// Makes standard output and standard error pass their bytes unchanged, as
 /// they do on POSIX systems (Windows would write "\n" as CR LF).
 void UseBinaryStandardStreams();
+
+/// Asks the system to back `memory` (`size` bytes, aligned to `size`) with
+/// huge pages where it has them. Only a hint: nothing fails.
+void AdviseHugePages(void* memory, std::size_t size);
 
 /// Writes one BEL to standard output. Throws RunFailure if that fails.
 void SoundBell();

@@ -1,6 +1,7 @@
 #include "file_io.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,6 +107,12 @@ std::unique_ptr<FileSink> OpenReport(const std::string& name, const FileSource& 
 }
 
 void UseBinaryStandardStreams() {}
+
+void AdviseHugePages([[maybe_unused]] void* memory, [[maybe_unused]] std::size_t size) {
+#if defined(MADV_HUGEPAGE)
+  ::madvise(memory, size, MADV_HUGEPAGE);
+#endif
+}
 
 void SoundBell() {
   WriteAll(STDOUT_FILENO, "\a", "standard output");

@@ -149,6 +149,10 @@ void UseBinaryStandardStreams() {
   ::_setmode(2, _O_BINARY);
 }
 
+void AdviseHugePages(void*, std::size_t) {
+  // Large pages need a privilege that a program run from a folder does not have.
+}
+
 void SoundBell() {
   WriteAll(1, "\a", "standard output");
 }

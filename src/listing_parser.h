@@ -69,24 +69,26 @@ extern RecordList Records;
 /// A line this long or longer cannot be checked when something follows its colon.
 inline constexpr std::size_t kLineLengthLimit = 32767;
 
-/// Appends the record of `line` (without its line end; it holds a ':') to
-/// Records. Throws LineFailure for a byte value above FF, an address above
-/// 7FFFFFFF, or a line of kLineLengthLimit characters or more.
-void ParseLine(std::string_view line);
+/// Reads `line` (without its line end) in one pass. For a line that holds a
+/// ':' it appends the line's record to Records and returns true; for any
+/// other it returns false and leaves Records alone. Throws LineFailure for a
+/// byte value above FF, an address above 7FFFFFFF, or a line of
+/// kLineLengthLimit characters or more, when something follows the colon.
+bool ParseLine(std::string_view line);
 
-/// ParseLine for the common line, made only of capitals, digits, one colon and
-/// single spaces: a hex address of up to eight digits (or none), a colon, and one to
-/// eight tokens of one or two digits, each after one space. Appends its record
-/// and returns true; for any other line returns false and leaves Records alone.
-bool ParseCommonLine(std::string_view line);
+/// The Check of eight bytes, Bytes[k] in bits 8k to 8k+7: their exclusive-or.
+inline std::uint8_t XorOf(std::uint64_t bytes) {
+  bytes ^= bytes >> 32;
+  bytes ^= bytes >> 16;
+  return static_cast<std::uint8_t>(bytes ^ bytes >> 8);
+}
 
-/// The Check of eight bytes: their exclusive-or, folded in one word.
+/// The Check of eight bytes.
 inline std::uint8_t XorOf(const std::array<std::uint8_t, 8>& bytes) {
   std::uint64_t word;
+  // Any order of the bytes in the word gives the same exclusive-or.
   std::memcpy(&word, bytes.data(), sizeof word);
-  word ^= word >> 32;
-  word ^= word >> 16;
-  return static_cast<std::uint8_t>(word ^ word >> 8);
+  return XorOf(word);
 }
 
 /// ParseLine for a line that a report-form reader has read; returns its record.

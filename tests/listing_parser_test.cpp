@@ -14,7 +14,7 @@ using Bytes = std::array<std::uint8_t, 8>;
 
 ListingRecord Parse(std::string_view line) {
   Records.Reset();
-  ParseLine(line);
+  EXPECT_TRUE(ParseLine(line));
   EXPECT_EQ(Records.Size(), 2u);
   return Records.Last();
 }
@@ -124,64 +124,6 @@ TEST(RecordListTest, KeepsEveryRecordInOrderAcrossChunks) {
     EXPECT_EQ(Records.Size(), 1u);
     EXPECT_EQ(Records.Last().Address, 0);
   }
-}
-
-}  // namespace
-}  // namespace MainMod
-
-namespace MainMod {
-namespace {
-
-/// Lines near the common form: its characters and a few that break it, in
-/// every arrangement a small generator of our own comes up with.
-std::string NearlyCommonLine(std::uint64_t& state) {
-  constexpr std::string_view kPieces[] = {"0",  "3", "8", "A", "F",  "B",    " ",  " ",       " ",
-                                          "  ", ":", "a", "G", "\t", "0308", "8D", "FFFFFFFF"};
-  auto next = [&state] {
-    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<std::size_t>(state >> 33);
-  };
-  std::string line = next() % 4 == 0 ? "" : "0308";
-  if (next() % 8 != 0)
-    line += ": ";
-  for (std::size_t n = next() % 26; n > 0; --n)
-    line += kPieces[next() % std::size(kPieces)];
-  return line;
-}
-
-TEST(ParseCommonLineTest, TakesTheCommonFormsAndLeavesTheRestAlone) {
-  Records.Reset();
-  EXPECT_TRUE(ParseCommonLine("0308: 8D 88 B0 0B 8B 18 3B 00"));
-  EXPECT_TRUE(ParseCommonLine("308: A 9"));
-  EXPECT_TRUE(ParseCommonLine(": 01"));
-  EXPECT_TRUE(ParseCommonLine("7FFFFFFF: 01"));
-  for (std::string_view line :
-       {"0308:", "0308: ", "0308:01", "0308:  01", "0308: 01 ", "0308: 1 2 3 4 5 6 7 8 9",
-        "0308: 001", "0308: 0a", "80000000: 01", "000000308: 01", "0308 : 01", "0308: 01\t"}) {
-    EXPECT_FALSE(ParseCommonLine(line)) << '"' << line << '"';
-  }
-  EXPECT_EQ(Records.Size(), 5u);
-}
-
-TEST(ParseCommonLineTest, ReadsEveryLineItTakesAsParseLineDoes) {
-  std::uint64_t state = 12345;
-  int taken = 0;
-  for (int i = 0; i < 200000; ++i) {
-    std::string line = NearlyCommonLine(state);
-    Records.Reset();
-    if (!ParseCommonLine(line))
-      continue;
-    ++taken;
-    ListingRecord common = Records.Last();
-    Records.Reset();
-    ParseLine(line);  // a taken line never fails
-    const ListingRecord& parsed = Records.Last();
-    ASSERT_EQ(common.Address, parsed.Address) << '"' << line << '"';
-    ASSERT_EQ(common.Bytes, parsed.Bytes) << '"' << line << '"';
-    ASSERT_EQ(common.Check, parsed.Check) << '"' << line << '"';
-    ASSERT_EQ(common.Note, parsed.Note) << '"' << line << '"';
-  }
-  EXPECT_GT(taken, 1000);  // the generator must reach the fast path
 }
 
 }  // namespace
