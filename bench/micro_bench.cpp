@@ -41,7 +41,9 @@ BENCHMARK_CAPTURE(BM_ReadReportFormLine, plain, ReadReportFormLinePlain, false);
 BENCHMARK_CAPTURE(BM_ReadReportFormLine, ssse3, ReadReportFormLineSsse3, true);
 #endif
 
-void BM_ParseLine(benchmark::State& state, std::string_view line) {
+void BM_ParseLine(benchmark::State& state, std::string_view text) {
+  std::string padded = std::string(text) + std::string(kLineSlack, '\0');
+  std::string_view line(padded.data(), text.size());
   for (auto _ : state) {
     if (Records.Size() > (1 << 16))  // within the first chunk: no page faults
       Records.Reset();

@@ -30,16 +30,70 @@ char* PutHexByte(char* out, std::uint8_t value) {
   return out + 2;
 }
 
+/// " HH" and one more byte for each byte value: stored four bytes at a time.
+struct SpacedHex {
+  char Text[4];
+};
+constexpr std::array<SpacedHex, 256> MakeSpacedHex() {
+  std::array<SpacedHex, 256> all{};
+  for (int i = 0; i < 256; ++i)
+    all[i] = {{' ', "0123456789ABCDEF"[i >> 4], "0123456789ABCDEF"[i & 15], ' '}};
+  return all;
+}
+constexpr std::array<SpacedHex, 256> kSpacedHex = MakeSpacedHex();
+
+char* PutSpacedHexByte(char* out, std::uint8_t value) {
+  std::memcpy(out, kSpacedHex[value].Text, 4);
+  return out + 3;
+}
+
+#if HEXCHECK_HAVE_SSSE3
+/// PutRecordText sixteen characters at a time, on processors with SSSE3;
+/// writes up to 48 bytes from `out`.
+[[gnu::target("ssse3")]] char* PutRecordTextSsse3(char* out, const ListingRecord& record) {
+  // The address's two low bytes, the eight bytes and the check, each split
+  // into its two hex digits, high first: 22 digits.
+  std::uint64_t bytes;
+  std::memcpy(&bytes, record.Bytes.data(), sizeof bytes);
+  const auto address = static_cast<std::uint16_t>(record.Address);
+  const __m128i values =
+      _mm_set_epi64x(static_cast<long long>(bytes >> 48 | std::uint64_t{record.Check} << 16),
+                     static_cast<long long>(bytes << 16 | (address & 0xFF) << 8 | address >> 8));
+  const __m128i lowHalf = _mm_set1_epi8(0x0F);
+  const __m128i highs = _mm_and_si128(_mm_srli_epi16(values, 4), lowHalf);
+  const __m128i lows = _mm_and_si128(values, lowHalf);
+  const __m128i digits =
+      _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F');
+  const __m128i first = _mm_shuffle_epi8(digits, _mm_unpacklo_epi8(highs, lows));   // 0-15
+  const __m128i second = _mm_shuffle_epi8(digits, _mm_unpackhi_epi8(highs, lows));  // 16-21
+  // The digits in their places (-1 for a place of the frame), then the frame.
+  const __m128i text0 = _mm_or_si128(
+      _mm_shuffle_epi8(first, _mm_setr_epi8(0, 1, 2, 3, -1, -1, -1, 4, 5, -1, 6, 7, -1, 8, 9, -1)),
+      _mm_setr_epi8(0, 0, 0, 0, ' ', ':', ' ', 0, 0, ' ', 0, 0, ' ', 0, 0, ' '));
+  const __m128i text1 = _mm_or_si128(
+      _mm_or_si128(_mm_shuffle_epi8(first, _mm_setr_epi8(10, 11, -1, 12, 13, -1, 14, 15, -1, -1, -1,
+                                                         -1, -1, -1, -1, -1)),
+                   _mm_shuffle_epi8(second, _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1,
+                                                          -1, 2, 3, -1, -1))),
+      _mm_setr_epi8(0, 0, ' ', 0, 0, ' ', 0, 0, ' ', 0, 0, ' ', 0, 0, ' ', '('));
+  const __m128i text2 = _mm_or_si128(
+      _mm_shuffle_epi8(second,
+                       _mm_setr_epi8(-1, 4, 5, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
+      _mm_setr_epi8('$', 0, 0, ')', record.Note, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), text0);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), text1);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), text2);
+  return out + 37;
+}
+#endif
+
 char* PutRecordText(char* out, const ListingRecord& record) {
   // The last four characters of HexAddress(Address): the low 16 bits.
   out = PutHexByte(out, static_cast<std::uint8_t>(record.Address >> 8));
   out = PutHexByte(out, static_cast<std::uint8_t>(record.Address));
-  out = Put(out, " : ");
-  out = PutHexByte(out, record.Bytes[0]);
-  for (std::size_t i = 1; i < 8; ++i) {
-    *out++ = ' ';
-    out = PutHexByte(out, record.Bytes[i]);
-  }
+  out = Put(out, " :");
+  for (std::uint8_t byte : record.Bytes)
+    out = PutSpacedHexByte(out, byte);
   out = Put(out, " ($");
   out = PutHexByte(out, record.Check);
   *out++ = ')';
@@ -154,37 +208,45 @@ inline char* PutReportFormLine(char* out, const char* line, const ListingRecord&
   return PutLineRest(end, record, NextAddress, following);
 }
 
-/// Checks the report-form lines, each with its CR LF, at the start of
-/// `text`, up to the first other line; returns the bytes taken.
+/// Lines taken straight from the block: their bytes and their number.
+struct TakenLines {
+  std::size_t Size = 0;
+  std::uint64_t Count = 0;
+};
+
+/// Checks the report-form lines, each with its line end, at the start of
+/// `text`, up to the first other line.
 template <bool (*ReadLine)(const char*, ReportFormLine&)>
-inline std::size_t CheckReportFormLinesWith(std::string_view text, ReportWriter& writer,
-                                            std::int32_t& NextAddress) {
+inline TakenLines CheckReportFormLinesWith(std::string_view text, ReportWriter& writer,
+                                           std::int32_t& NextAddress) {
   const char* const start = text.data();
   const char* const end = start + text.size();
   const char* p = start;
   // A copy the compiler can keep in a register: the report's bytes could alias the caller's.
   std::int32_t next = NextAddress;
+  std::uint64_t count = 0;
   ReportFormLine line;
   while (static_cast<std::size_t>(end - p) >= kReportFormLineSize && ReadLine(p, line)) {
     const ListingRecord record = AppendReportFormRecord(line);
     char* out = writer.Space(kMaxReportLine);
     writer.Commit(PutReportFormLine(out, p, record, next));
-    p += kReportFormLineSize;
+    p += ReportFormLineSize(p);
+    ++count;
   }
   NextAddress = next;
-  return static_cast<std::size_t>(p - start);
+  return {static_cast<std::size_t>(p - start), count};
 }
 
 #if HEXCHECK_HAVE_SSSE3
 // Flattened: the reader can only be inlined into code built for SSSE3 too.
-[[gnu::target("ssse3"), gnu::flatten]] std::size_t CheckReportFormLinesSsse3(
+[[gnu::target("ssse3"), gnu::flatten]] TakenLines CheckReportFormLinesSsse3(
     std::string_view text, ReportWriter& writer, std::int32_t& NextAddress) {
   return CheckReportFormLinesWith<ReadReportFormLineSsse3>(text, writer, NextAddress);
 }
 #endif
 
-std::size_t CheckReportFormLines(std::string_view text, ReportWriter& writer,
-                                 std::int32_t& NextAddress) {
+TakenLines CheckReportFormLines(std::string_view text, ReportWriter& writer,
+                                std::int32_t& NextAddress) {
 #if HEXCHECK_HAVE_SSSE3
   if (HasSsse3())
     return CheckReportFormLinesSsse3(text, writer, NextAddress);
@@ -205,16 +267,25 @@ bool HoldsLineFeed(const ListingLine& line) {
   throw RunFailure(message);
 }
 
+/// Whether `line` could be "HHHH: HH HH HH HH HH HH HH HH": then the lines
+/// after it are likely to be so too.
+bool LooksLikeReportForm(std::string_view line) {
+  return line.size() == kReportFormTextSize && line[4] == ':' && Records.Last().Note == ' ';
+}
+
 void CheckLines(ListingReader& reader, ReportWriter& writer) {
   std::int32_t NextAddress = 0;
   ListingLine line;
+  bool reportFormLikely = true;
   for (;;) {
-    // Most lines take the short way, straight from the block.
-    std::string_view unread = reader.Unread();
-    std::size_t taken = CheckReportFormLines(unread, writer, NextAddress);
-    reader.Skip(taken, taken / kReportFormLineSize);
+    // Lines in report form take the short way, straight from the block.
+    if (reportFormLikely) {
+      TakenLines taken = CheckReportFormLines(reader.Unread(), writer, NextAddress);
+      reader.Skip(taken.Size, taken.Count);
+    }
     if (!reader.Next(line))
       break;
+    reportFormLikely = false;
     try {
       if (line.IsLong) {
         if (!line.Facts.HoldsColon)
@@ -222,6 +293,8 @@ void CheckLines(ListingReader& reader, ReportWriter& writer) {
         ParseLongLine(line.Length, line.Facts.BlankAfterColon);
       } else if (!ParseLine(line.Text)) {
         continue;
+      } else {
+        reportFormLikely = LooksLikeReportForm(line.Text);
       }
       char* out = writer.Space(kMaxReportLine);
       writer.Commit(out + FormatReportLine(Records.Last(), NextAddress, out));
@@ -236,8 +309,12 @@ void CheckLines(ListingReader& reader, ReportWriter& writer) {
 std::size_t FormatReportLine(const ListingRecord& record, std::int32_t& NextAddress, char* out) {
   // Checked first, so that a failing record leaves no part of its line behind.
   std::int32_t following = AddressAfter(record.Address);
-  return static_cast<std::size_t>(
-      PutLineRest(PutRecordText(out, record), record, NextAddress, following) - out);
+#if HEXCHECK_HAVE_SSSE3
+  char* text = HasSsse3() ? PutRecordTextSsse3(out, record) : PutRecordText(out, record);
+#else
+  char* text = PutRecordText(out, record);
+#endif
+  return static_cast<std::size_t>(PutLineRest(text, record, NextAddress, following) - out);
 }
 
 void CheckRun(ByteSource& listing, ByteSink& report, std::size_t blockSize) {

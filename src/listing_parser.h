@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "listing_reader.h"
 #include "report_form_line.h"
 
 namespace MainMod {
@@ -69,7 +70,8 @@ extern RecordList Records;
 /// A line this long or longer cannot be checked when something follows its colon.
 inline constexpr std::size_t kLineLengthLimit = 32767;
 
-/// Reads `line` (without its line end) in one pass. For a line that holds a
+/// Reads `line` (without its line end) in one pass. The kLineSlack bytes
+/// after it must be readable, as they are for a line from a ListingReader. For a line that holds a
 /// ':' it appends the line's record to Records and returns true; for any
 /// other it returns false and leaves Records alone. Throws LineFailure for a
 /// byte value above FF, an address above 7FFFFFFF, or a line of

@@ -12,9 +12,18 @@ namespace {
 
 using Bytes = std::array<std::uint8_t, 8>;
 
+/// ParseLine on a copy of `line` followed by the bytes it may look at past
+/// its end: characters that would change the record if it read them.
+bool ParseCopy(std::string_view line) {
+  std::string text(line);
+  for (std::size_t i = 0; i < kLineSlack; ++i)
+    text += " :1A"[i % 4];
+  return ParseLine(std::string_view(text).substr(0, line.size()));
+}
+
 ListingRecord Parse(std::string_view line) {
   Records.Reset();
-  EXPECT_TRUE(ParseLine(line));
+  EXPECT_TRUE(ParseCopy(line));
   EXPECT_EQ(Records.Size(), 2u);
   return Records.Last();
 }
@@ -87,7 +96,7 @@ TEST(ParseLineTest, FailsOnValuesThatDoNotFit) {
   for (const Case& c : cases) {
     Records.Reset();
     try {
-      ParseLine(c.line);
+      ParseCopy(c.line);
       ADD_FAILURE() << "no failure for " << c.line.substr(0, 40);
     } catch (const LineFailure& failure) {
       EXPECT_EQ(failure.what(), c.message);
@@ -101,7 +110,7 @@ TEST(ParseLineTest, LongLinesFailOnlyWithSomethingAfterTheColon) {
   EXPECT_EQ(Parse(std::string(32764, '0') + ":1").Bytes[0], 1);  // 32766 with content
   EXPECT_EQ(Parse("0300:" + spaces).Note, '\0');
   Records.Reset();
-  EXPECT_THROW(ParseLine(std::string(32765, '0') + ":1"), LineFailure);
+  EXPECT_THROW(ParseCopy(std::string(32765, '0') + ":1"), LineFailure);
 
   Records.Reset();
   ParseLongLine(50000, true);
