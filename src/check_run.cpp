@@ -254,6 +254,45 @@ TakenLines CheckReportFormLines(std::string_view text, ReportWriter& writer,
   return CheckReportFormLinesWith<ReadReportFormLinePlain>(text, writer, NextAddress);
 }
 
+#if HEXCHECK_HAVE_SSSE3
+/// Checks the lines at the start of `text` that ReadShortLineSsse3 takes,
+/// with their line ends, up to the first other line or one that may end
+/// past the block.
+[[gnu::target("ssse3")]] TakenLines CheckShortLinesSsse3(std::string_view text,
+                                                         ReportWriter& writer,
+                                                         std::int32_t& NextAddress) {
+  const char* const start = text.data();
+  const char* const end = start + text.size();
+  const char* p = start;
+  std::int32_t next = NextAddress;
+  std::uint64_t count = 0;
+  while (end - p > 32) {
+    // The line ends at the first CR, and the byte after it tells whether an LF follows.
+    const __m128i cr = _mm_set1_epi8('\r');
+    const auto crs = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), cr))) |
+                     static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), cr)))
+                         << 16;
+    if (crs == 0)
+      break;
+    const auto length = static_cast<std::size_t>(__builtin_ctz(crs));
+    ShortLine read = ReadShortLineSsse3({p, length});
+    if (read == ShortLine::Other)
+      break;
+    if (read == ShortLine::Appended) {
+      char* out = writer.Space(kMaxReportLine);
+      writer.Commit(out + FormatReportLine(Records.Last(), next, out));
+    }
+    p += length + 1;
+    p += *p == '\n';
+    ++count;
+  }
+  NextAddress = next;
+  return {static_cast<std::size_t>(p - start), count};
+}
+#endif
+
 bool HoldsLineFeed(const ListingLine& line) {
   return line.IsLong ? line.Facts.HoldsLineFeed : line.Text.find('\n') != line.Text.npos;
 }
@@ -283,6 +322,13 @@ void CheckLines(ListingReader& reader, ReportWriter& writer) {
       TakenLines taken = CheckReportFormLines(reader.Unread(), writer, NextAddress);
       reader.Skip(taken.Size, taken.Count);
     }
+#if HEXCHECK_HAVE_SSSE3
+    // Other short lines too, where the processor can read them so.
+    if (HasSsse3()) {
+      TakenLines taken = CheckShortLinesSsse3(reader.Unread(), writer, NextAddress);
+      reader.Skip(taken.Size, taken.Count);
+    }
+#endif
     if (!reader.Next(line))
       break;
     reportFormLikely = false;

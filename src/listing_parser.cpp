@@ -180,7 +180,6 @@ std::uint64_t ReadTokens(Text p, Text end, unsigned& kinds) {
 }
 
 #if HEXCHECK_HAVE_SSSE3
-enum class ShortLine { NoColon, Appended, Other };
 
 /// Bit i for the character at i, from the two halves of a 32-byte text.
 [[gnu::target("ssse3")]] inline std::uint32_t BitsOf(__m128i head, __m128i tail) {
@@ -215,6 +214,8 @@ constexpr std::uint32_t kTokenDigits = RepeatedInTokens(3), kTokenSpaces = Repea
                       _mm_shuffle_epi8(tail, _mm_sub_epi8(at, _mm_set1_epi8(16))));
 }
 
+}  // namespace
+
 /// The same pass for a line of at most 32 characters, all of them at once:
 /// their kinds as bit masks, and where these show an address of up to eight
 /// digits, the colon and tokens of two digits each after one space (one or
@@ -239,10 +240,14 @@ constexpr std::uint32_t kTokenDigits = RepeatedInTokens(3), kTokenSpaces = Repea
     return ShortLine::Appended;
   }
 
-  const __m128i headLetters = _mm_or_si128(InRange(head, 'A', 5), InRange(head, 'a', 5));
-  const __m128i tailLetters = _mm_or_si128(InRange(tail, 'A', 5), InRange(tail, 'a', 5));
-  const std::uint32_t hex = BitsOf(_mm_or_si128(InRange(head, '0', 9), headLetters),
-                                   _mm_or_si128(InRange(tail, '0', 9), tailLetters));
+  // Either case at once: OR 20 hex makes the capitals small and leaves the small letters so.
+  const __m128i small = _mm_set1_epi8(0x20);
+  const __m128i headLetters = InRange(_mm_or_si128(head, small), 'a', 5);
+  const __m128i tailLetters = InRange(_mm_or_si128(tail, small), 'a', 5);
+  const __m128i headDigits = InRange(head, '0', 9), tailDigits = InRange(tail, '0', 9);
+  const std::uint32_t digits = BitsOf(headDigits, tailDigits);
+  const std::uint32_t letters = BitsOf(headLetters, tailLetters);
+  const std::uint32_t hex = digits | letters;
   const auto start = static_cast<unsigned>(__builtin_ctz(content));
   const auto length = static_cast<unsigned>(line.size()) - start;
   const std::uint32_t inTokens = (std::uint32_t{1} << length) - 1;
@@ -267,7 +272,7 @@ constexpr std::uint32_t kTokenDigits = RepeatedInTokens(3), kTokenSpaces = Repea
   const auto halves = static_cast<std::uint64_t>(
       _mm_cvtsi128_si64(_mm_madd_epi16(pairs, _mm_set1_epi32(0x00010100))));
   const auto address = static_cast<std::uint32_t>(halves << 16 | halves >> 32);
-  if (address > INT32_MAX)
+  if (address > INT32_MAX - 8)
     return ShortLine::Other;  // read again for the failure's message
 
   const __m128i firsts =
@@ -283,26 +288,25 @@ constexpr std::uint32_t kTokenDigits = RepeatedInTokens(3), kTokenSpaces = Repea
   if (tokens < 8)
     bytes &= (std::uint64_t{1} << (8 * tokens)) - 1;
 
-  const std::uint32_t allowed = spaces | colons |
-                                BitsOf(_mm_or_si128(InRange(head, '0', 10), InRange(head, 'A', 5)),
-                                       _mm_or_si128(InRange(tail, '0', 10), InRange(tail, 'A', 5)));
+  // Only the space, the digits, the colon and the capital hex letters belong
+  // in a listing: bit 5 tells the small letters.
+  const std::uint32_t smallLetters =
+      letters & BitsOf(_mm_slli_epi16(head, 2), _mm_slli_epi16(tail, 2));
+  const std::uint32_t foreign = (~(spaces | colons | hex) | smallLetters) & inLine;
   ListingRecord& record = Records.AppendZero();
   record.Address = static_cast<std::int32_t>(address);
   for (std::size_t k = 0; k < 8; ++k)
     record.Bytes[k] = static_cast<std::uint8_t>(bytes >> (8 * k));
   record.Check = XorOf(bytes);
-  // Only the space, the digits, the colon and the capital hex letters belong in a listing.
-  record.Note = ~allowed & inLine ? '?' : ' ';
+  record.Note = foreign ? '?' : ' ';
   return ShortLine::Appended;
 }
 #endif
 
-}  // namespace
+namespace {}  // namespace
 
-namespace {
-
-/// ParseLine one character at a time: for any line.
-[[gnu::noinline]] bool ReadAnyLine(std::string_view line) {
+// Out of line, so that ParseLine's way to the fast form stays short.
+[[gnu::noinline]] bool ParseLinePlain(std::string_view line) {
   const auto* begin = reinterpret_cast<Text>(line.data());
   Text end = begin + line.size();
   unsigned kinds = 0;
@@ -329,8 +333,6 @@ namespace {
   return true;
 }
 
-}  // namespace
-
 bool ParseLine(std::string_view line) {
 #if HEXCHECK_HAVE_SSSE3
   if (line.size() <= 32 && HasSsse3()) {
@@ -339,7 +341,7 @@ bool ParseLine(std::string_view line) {
       return read == ShortLine::Appended;
   }
 #endif
-  return ReadAnyLine(line);
+  return ParseLinePlain(line);
 }
 
 void ParseLongLine(std::uint64_t length, bool blankAfterColon) {

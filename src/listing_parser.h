@@ -78,6 +78,23 @@ inline constexpr std::size_t kLineLengthLimit = 32767;
 /// kLineLengthLimit characters or more, when something follows the colon.
 bool ParseLine(std::string_view line);
 
+/// ParseLine one character at a time, for any line on any processor: what
+/// ParseLine does for the lines the fast form leaves, and the measure that
+/// form is tested against.
+bool ParseLinePlain(std::string_view line);
+
+#if HEXCHECK_HAVE_SSSE3
+/// What ReadShortLineSsse3 made of a line.
+enum class ShortLine { NoColon, Appended, Other };
+
+/// ParseLine for a line of at most 32 characters, on processors with SSSE3:
+/// all its characters at once, where they are an address of up to eight hex
+/// digits below 7FFFFFF8, the colon, and single-space tokens of two digits
+/// of either case. Other, leaving Records alone, for any other line, which
+/// ParseLine reads one character at a time.
+[[gnu::target("ssse3")]] ShortLine ReadShortLineSsse3(std::string_view line);
+#endif
+
 /// The Check of eight bytes, Bytes[k] in bits 8k to 8k+7: their exclusive-or.
 inline std::uint8_t XorOf(std::uint64_t bytes) {
   bytes ^= bytes >> 32;
