@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
+#include <vector>
 
 #include "hex_text.h"
 #include "run_failure.h"
@@ -12,19 +14,29 @@ namespace {
 
 using Bytes = std::array<std::uint8_t, 8>;
 
-/// ParseLine on a copy of `line` followed by the bytes it may look at past
-/// its end: characters that would change the record if it read them.
-bool ParseCopy(std::string_view line) {
+/// `parse` on a copy of `line` followed by the bytes it may look at past its
+/// end: characters that would change the record if it read them.
+bool ParseCopy(std::string_view line, bool (*parse)(std::string_view) = ParseLine) {
   std::string text(line);
   for (std::size_t i = 0; i < kLineSlack; ++i)
     text += " :1A"[i % 4];
-  return ParseLine(std::string_view(text).substr(0, line.size()));
+  return parse(std::string_view(text).substr(0, line.size()));
 }
 
+bool operator==(const ListingRecord& a, const ListingRecord& b) {
+  return a.Address == b.Address && a.Bytes == b.Bytes && a.Check == b.Check && a.Note == b.Note;
+}
+
+/// The record of `line`, which holds a colon, read as ParseLine does, and
+/// expected to be the one of the plain pass too.
 ListingRecord Parse(std::string_view line) {
+  Records.Reset();
+  EXPECT_TRUE(ParseCopy(line, ParseLinePlain));
+  ListingRecord plain = Records.Last();
   Records.Reset();
   EXPECT_TRUE(ParseCopy(line));
   EXPECT_EQ(Records.Size(), 2u);
+  EXPECT_TRUE(Records.Last() == plain) << "the plain pass reads \"" << line << "\" apart";
   return Records.Last();
 }
 
@@ -77,6 +89,91 @@ TEST(ParseLineTest, EveryCharacterOutsideTheListingAlphabetSetsTheNote) {
     line += static_cast<char>(code);
     bool allowed = code == ' ' || (code >= '0' && code <= ':') || (code >= 'A' && code <= 'F');
     EXPECT_EQ(Parse(line).Note, allowed ? ' ' : '?') << "code " << code;
+  }
+}
+
+// Each count of tokens, and what may follow the last one, at the edges of
+// the short lines read all at once: 32 characters and 23 after the colon.
+TEST(ParseLineTest, CutsTokensWhereverTheLineEnds) {
+  constexpr std::string_view kTokens[] = {"11", "22", "33", "44", "55", "66", "77", "88"};
+  for (std::string_view address : {"", "308", "0308", "0000308", "00000308", "000000308"}) {
+    for (std::size_t count = 1; count <= 8; ++count) {
+      std::string tail;
+      Bytes bytes{};
+      for (std::size_t k = 0; k < count; ++k) {
+        tail += ' ';
+        tail += kTokens[k];
+        bytes[k] = static_cast<std::uint8_t>(0x11 * (k + 1));
+      }
+      std::string line = std::string(address) + ":" + tail;
+      SCOPED_TRACE(line);
+      EXPECT_EQ(Parse(line).Bytes, bytes);
+      EXPECT_EQ(Parse(line + " ").Bytes, bytes);   // a trailing space ends the cutting
+      EXPECT_EQ(Parse(line + "  ").Bytes, bytes);  // and so do two
+      EXPECT_EQ(Parse(std::string(address) + ":" + tail.substr(1)).Bytes, bytes);
+      EXPECT_EQ(Parse(std::string(address) + ":   " + tail).Bytes, bytes);
+      EXPECT_EQ(Parse(line).Address, address.empty() ? 0 : 0x308);
+      Bytes more = bytes;  // one more token, or the eighth after a space
+      more[count < 8 ? count : 7] = count < 8 ? 9 : 0x89;
+      std::string oneMore = line;
+      if (count == 8)
+        oneMore.back() = ' ';  // the rest is the eighth, its spaces dropped
+      oneMore += count < 8 ? " 9" : "9";
+      EXPECT_EQ(Parse(oneMore).Bytes, more);
+      if (count < 7) {
+        Bytes gap = bytes;  // a second space is an empty token
+        gap[count + 1] = 9;
+        EXPECT_EQ(Parse(line + "  9").Bytes, gap);
+      }
+    }
+  }
+}
+
+// Every code in every digit place of a clean line: a hex digit of either case
+// is read (a small one sets the note), a tab or line feed is dropped, and any
+// other character stops the reading of its number. The space and the colon
+// change the cutting and are tested above.
+TEST(ParseLineTest, ReadsEveryCodeInEveryDigitPlace) {
+  const std::string kLine = "1234: 8D 88 B0 0B 8B 18 3B F0";
+  std::vector<std::size_t> places = {0, 1, 2, 3};
+  for (std::size_t k = 0; k < 8; ++k) {
+    places.push_back(6 + 3 * k);
+    places.push_back(7 + 3 * k);
+  }
+  for (std::size_t place : places) {
+    const bool inAddress = place < 4;
+    // The digits of the number the place is in, and the place's own among them.
+    const std::size_t first = inAddress ? 0 : place - (place - 6) % 3;
+    const std::size_t size = inAddress ? 4 : 2;
+    for (int code = 0; code < 256; ++code) {
+      if (code == ' ' || code == ':')
+        continue;
+      std::string line = kLine;
+      line[place] = static_cast<char>(code);
+      std::string digits = line.substr(first, size);
+      std::size_t own = place - first;
+      std::string read;  // the digits ReadHex takes
+      bool isDigit = std::isxdigit(code) != 0;
+      if (isDigit)
+        read = digits;
+      else if (code == '\t' || code == '\n')
+        read = digits.substr(0, own) + digits.substr(own + 1);
+      else
+        read = digits.substr(0, own);
+      std::uint32_t value = read.empty() ? 0 : std::stoul(read, nullptr, 16);
+      bool clean = (code >= '0' && code <= '9') || (code >= 'A' && code <= 'F');
+
+      SCOPED_TRACE("place " + std::to_string(place) + " code " + std::to_string(code));
+      ListingRecord record = Parse(line);
+      EXPECT_EQ(record.Note, clean ? ' ' : '?');
+      if (inAddress) {
+        EXPECT_EQ(record.Address, static_cast<std::int32_t>(value));
+      } else {
+        Bytes bytes = Parse(kLine).Bytes;
+        bytes[(place - 6) / 3] = static_cast<std::uint8_t>(value);
+        EXPECT_EQ(record.Bytes, bytes);
+      }
+    }
   }
 }
 
