@@ -212,7 +212,14 @@ inline char* PutReportFormLine(char* out, const char* line, const ListingRecord&
 struct TakenLines {
   std::size_t Size = 0;
   std::uint64_t Count = 0;
+  bool ReportFormNext = false;  // the last line looked like one in report form
 };
+
+/// Whether `line`, which gave the newest record, could be "HHHH: HH HH HH
+/// HH HH HH HH HH": then the lines after it are likely to be so too.
+bool LooksLikeReportForm(std::string_view line) {
+  return line.size() == kReportFormTextSize && line[4] == ':' && Records.Last().Note == ' ';
+}
 
 /// Checks the report-form lines, each with its line end, at the start of
 /// `text`, up to the first other line.
@@ -256,8 +263,9 @@ TakenLines CheckReportFormLines(std::string_view text, ReportWriter& writer,
 
 #if HEXCHECK_HAVE_SSSE3
 /// Checks the lines at the start of `text` that ReadShortLineSsse3 takes,
-/// with their line ends, up to the first other line or one that may end
-/// past the block.
+/// with their line ends, up to the first other line, one that may end past
+/// the block, or the first that looks like one in report form: the lines
+/// after that are for CheckReportFormLines.
 [[gnu::target("ssse3")]] TakenLines CheckShortLinesSsse3(std::string_view text,
                                                          ReportWriter& writer,
                                                          std::int32_t& NextAddress) {
@@ -266,7 +274,8 @@ TakenLines CheckReportFormLines(std::string_view text, ReportWriter& writer,
   const char* p = start;
   std::int32_t next = NextAddress;
   std::uint64_t count = 0;
-  while (end - p > 32) {
+  bool reportFormNext = false;
+  while (end - p > 32 && !reportFormNext) {
     // The line ends at the first CR, and the byte after it tells whether an LF follows.
     const __m128i cr = _mm_set1_epi8('\r');
     const auto crs = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
@@ -283,13 +292,14 @@ TakenLines CheckReportFormLines(std::string_view text, ReportWriter& writer,
     if (read == ShortLine::Appended) {
       char* out = writer.Space(kMaxReportLine);
       writer.Commit(out + FormatReportLine(Records.Last(), next, out));
+      reportFormNext = LooksLikeReportForm({p, length});
     }
     p += length + 1;
     p += *p == '\n';
     ++count;
   }
   NextAddress = next;
-  return {static_cast<std::size_t>(p - start), count};
+  return {static_cast<std::size_t>(p - start), count, reportFormNext};
 }
 #endif
 
@@ -304,12 +314,6 @@ bool HoldsLineFeed(const ListingLine& line) {
   if (HoldsLineFeed(line))
     message += " (the line holds a line feed; lines end with CR or CR LF)";
   throw RunFailure(message);
-}
-
-/// Whether `line` could be "HHHH: HH HH HH HH HH HH HH HH": then the lines
-/// after it are likely to be so too.
-bool LooksLikeReportForm(std::string_view line) {
-  return line.size() == kReportFormTextSize && line[4] == ':' && Records.Last().Note == ' ';
 }
 
 void CheckLines(ListingReader& reader, ReportWriter& writer) {
@@ -327,6 +331,9 @@ void CheckLines(ListingReader& reader, ReportWriter& writer) {
     if (HasSsse3()) {
       TakenLines taken = CheckShortLinesSsse3(reader.Unread(), writer, NextAddress);
       reader.Skip(taken.Size, taken.Count);
+      reportFormLikely = taken.ReportFormNext;
+      if (reportFormLikely)
+        continue;
     }
 #endif
     if (!reader.Next(line))
