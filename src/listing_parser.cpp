@@ -214,8 +214,11 @@ constexpr std::uint32_t kTokenDigits = RepeatedInTokens(3), kTokenSpaces = Repea
                       _mm_shuffle_epi8(tail, _mm_sub_epi8(at, _mm_set1_epi8(16))));
 }
 
+#endif
+
 }  // namespace
 
+#if HEXCHECK_HAVE_SSSE3
 /// The same pass for a line of at most 32 characters, all of them at once:
 /// their kinds as bit masks, and where these show an address of up to eight
 /// digits, the colon and tokens of two digits each after one space (one or
@@ -302,8 +305,6 @@ constexpr std::uint32_t kTokenDigits = RepeatedInTokens(3), kTokenSpaces = Repea
   return ShortLine::Appended;
 }
 #endif
-
-namespace {}  // namespace
 
 // Out of line, so that ParseLine's way to the fast form stays short.
 [[gnu::noinline]] bool ParseLinePlain(std::string_view line) {
