@@ -1,29 +1,47 @@
 #!/usr/bin/env python3
-"""Times hexcheck against `cat ASM.txt > result.txt` on the same listings, and
-against `dd bs=1M`, a copy through a user buffer.
+"""Times hexcheck on generated listings against the cost of their bytes alone.
 
-Runs them alternately in the listing's folder, so that both meet the same
-state of the machine, and prints for each listing the median wall times,
-their ratio, lines per second and hexcheck's peak resident memory (from the
-child's own rusage), also per record.
+Two tables. The shapes: a listing of one kind of line each, timed against its
+I/O floor, `cat ASM.txt >/dev/null; cat REPORT > result.txt`, where REPORT is
+the report hexcheck wrote for it: the same bytes read and written, no work on
+them. The sizes: the typed listing at each given number of lines, timed
+against `cat ASM.txt > result.txt` and `dd bs=1M` (a copy through a user
+buffer). Every command runs alternately with hexcheck in the listing's folder,
+so that both meet the same state of the machine; the tables give medians, and
+hexcheck's peak resident memory from the child's own rusage.
+
+Exit status: 1 when a report differs from its stored checksum, 3 when a bound
+is missed (unless --no-bounds: then bounds are only printed), else 0.
 """
 import argparse
 import hashlib
 import os
+import shutil
 import statistics
 import subprocess
 import sys
 
+TIME_RUN = None
+
+# Shapes in the order of the table, with what they hold.
+SHAPES = [
+    ("report", "report form, capitals, CR LF"),
+    ("lower", "the same in lower case"),
+    ("short", "short lines, 1 to 7 bytes"),
+    ("six-digit", "six-digit addresses"),
+    ("comment", "a comment after the bytes"),
+    ("cr", "report form, lines ended by CR alone"),
+    ("mix", "a typed mix"),
+]
+SHAPE_BOUND, REPORT_FORM_BOUND, CAT_BOUND = 1.5, 1.3, 2.0
+
 
 def run(command, folder):
     """Runs `command` through sh in `folder`; gives (seconds, peak KiB, status)."""
-    result = subprocess.run([TIME_RUN, "sh", "-c", "exec " + command], cwd=folder,
+    result = subprocess.run([TIME_RUN, "sh", "-c", command], cwd=folder,
                             stdout=subprocess.PIPE, check=True, text=True)
     seconds, peak, status = result.stdout.split()
     return float(seconds), int(peak), int(status)
-
-
-TIME_RUN = None
 
 
 def sha256(path):
@@ -42,91 +60,154 @@ def count(path, byte):
     return n
 
 
+class Bench:
+    def __init__(self, args):
+        self.args = args
+        self.hexcheck = "exec " + os.path.abspath(args.hexcheck) + " >/dev/null"
+        self.expected = {}
+        self.failed = False
+        self.over = []
+        if args.checksums:
+            with open(args.checksums) as f:
+                for line in f:
+                    if line.strip() and not line.startswith("#"):
+                        shape, lines, digest = line.split()
+                        self.expected[(shape, int(lines))] = digest
+
+    def make(self, shape, lines):
+        """Writes the listing, runs hexcheck once on it (which also warms the
+        page cache) and checks its report; gives the folder."""
+        folder = os.path.join(self.args.folder, f"{shape}-{lines}")
+        os.makedirs(folder, exist_ok=True)
+        subprocess.run([self.args.make_listing, "--shape", shape, str(lines),
+                        os.path.join(folder, "ASM.txt")], check=True)
+        self.hexcheck_run(folder, shape, lines)
+        digest = self.expected.get((shape, lines))
+        if digest is not None:
+            got = sha256(os.path.join(folder, "result.txt"))
+            verdict = "matches" if got == digest else "DIFFERS from"
+            self.failed |= got != digest
+            print(f"report of the {lines}-line {shape} listing {verdict} the stored checksum",
+                  flush=True)
+        return folder
+
+    def hexcheck_run(self, folder, shape, lines):
+        seconds, peak, status = run(self.hexcheck, folder)
+        if status != 0:
+            sys.exit(f"hexcheck failed on the {lines}-line {shape} listing")
+        return seconds, peak
+
+    def bound(self, what, ratio, limit):
+        within = ratio <= limit
+        if not within:
+            self.over.append(what)
+        return f"{ratio:.2f} ({'within' if within else 'OVER'} {limit})"
+
+    def shapes(self, lines):
+        rows = []
+        for shape, title in SHAPES:
+            folder = self.make(shape, lines)
+            shutil.copyfile(os.path.join(folder, "result.txt"), os.path.join(folder, "REPORT"))
+            ours, floors, peaks = [], [], []
+            for _ in range(self.args.runs):
+                seconds, peak = self.hexcheck_run(folder, shape, lines)
+                ours.append(seconds)
+                peaks.append(peak)
+                floors.append(run("cat ASM.txt >/dev/null; cat REPORT > result.txt", folder)[0])
+            listing = os.path.join(folder, "ASM.txt")
+            rows.append((shape, title, os.path.getsize(listing), statistics.median(ours),
+                         statistics.median(floors), max(peaks) * 1024, count(listing, b":")))
+            shutil.rmtree(folder)
+        print()
+        print(f"{lines:,} lines of each shape; medians of {self.args.runs} runs, "
+              "hexcheck and the I/O floor alternately")
+        print()
+        print("| shape | listing MB | hexcheck s | I/O floor s | ratio | peak RSS MiB |")
+        print("|---|---:|---:|---:|---:|---:|")
+        for shape, title, size, ours, floor, peak, records in rows:
+            limit = REPORT_FORM_BOUND if shape == "report" else SHAPE_BOUND
+            ratio = self.bound(f"the {shape} shape", ours / floor, limit)
+            self.memory(f"the {shape} shape", peak, records)
+            print(f"| {title} | {size / 1e6:.1f} | {ours:.4f} | {floor:.4f} | {ratio} "
+                  f"| {peak / 2**20:.1f} |")
+        print(flush=True)
+
+    def memory(self, what, peak, records):
+        if peak > 16 * records + 8 * 2**20:
+            self.over.append(f"memory on {what}")
+
+    def sizes(self, sizes):
+        rows = []
+        for lines in sizes:
+            folder = self.make("typed", lines)
+            ours, theirs, copies, peaks = [], [], [], []
+            for _ in range(self.args.runs):
+                seconds, peak = self.hexcheck_run(folder, "typed", lines)
+                ours.append(seconds)
+                peaks.append(peak)
+                theirs.append(run("exec cat ASM.txt > result.txt", folder)[0])
+                # cat copies inside the kernel (copy_file_range) where it can.
+                copies.append(run("exec dd if=ASM.txt of=result.txt bs=1M status=none",
+                                  folder)[0])
+            listing = os.path.join(folder, "ASM.txt")
+            rows.append((lines, os.path.getsize(listing), statistics.median(ours),
+                         statistics.median(theirs), max(peaks) * 1024, count(listing, b":"),
+                         statistics.median(copies)))
+            shutil.rmtree(folder)
+        print()
+        print(f"the typed listing; medians of {self.args.runs} runs each, "
+              "hexcheck, cat and dd bs=1M alternately")
+        print()
+        print("| lines | listing MB | hexcheck s | cat s | ratio | lines/s | peak RSS MiB "
+              "| peak bytes/record | dd s | ratio to dd |")
+        print("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+        for lines, size, ours, theirs, peak, records, copy in rows:
+            self.memory(f"{lines:,} lines", peak, records)
+            print(f"| {lines:,} | {size / 1e6:.1f} | {ours:.4f} | {theirs:.4f} | "
+                  f"{ours / theirs:.2f} | {lines / ours / 1e6:.1f} M | {peak / 2**20:.1f} | "
+                  f"{peak / records:.1f} | {copy:.4f} | {ours / copy:.2f} |")
+        print()
+        for lines, _, ours, theirs, _, _, _ in rows:
+            if lines == 10**7:
+                print(f"time on {lines:,} lines: "
+                      f"{self.bound('10^7 lines', ours / theirs, CAT_BOUND)} times cat")
+        if 10**7 not in sizes:
+            print(f"(the bound of {CAT_BOUND} times cat is for the 10^7-line listing only)")
+
+
 def main():
-    parser = argparse.ArgumentParser(description=__doc__)
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--hexcheck", required=True)
     parser.add_argument("--make-listing", required=True)
     parser.add_argument("--time-run", required=True, help="the launcher that times one run")
     parser.add_argument("--folder", required=True, help="where the listings are written")
     parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--checksum", help="LINES=FILE: the report of that listing must match")
-    parser.add_argument("lines", type=int, nargs="+")
+    parser.add_argument("--checksums", help="lines of SHAPE LINES SHA256: reports that must match")
+    parser.add_argument("--shape-lines", type=int, default=2_000_000,
+                        help="lines of each shape; 0 leaves the shapes out")
+    parser.add_argument("--no-bounds", action="store_true",
+                        help="print the bounds but do not fail on them (timings are noisy)")
+    parser.add_argument("lines", type=int, nargs="*", help="sizes of the typed listing")
     args = parser.parse_args()
-
-    expected = {}
-    if args.checksum:
-        lines, path = args.checksum.split("=", 1)
-        with open(path) as f:
-            expected[int(lines)] = f.read().split()[0]
 
     global TIME_RUN
     TIME_RUN = os.path.abspath(args.time_run)
-    hexcheck = os.path.abspath(args.hexcheck) + " >/dev/null"
-    rows = []
-    failed = False
-    for lines in args.lines:
-        folder = os.path.join(args.folder, str(lines))
-        os.makedirs(folder, exist_ok=True)
-        listing = os.path.join(folder, "ASM.txt")
-        subprocess.run([args.make_listing, str(lines), listing], check=True)
-        report = os.path.join(folder, "result.txt")
-
-        seconds, _, status = run(hexcheck, folder)  # also warms the page cache
-        if status != 0:
-            sys.exit(f"hexcheck failed on the {lines}-line listing")
-        records = count(listing, b":")
-        if lines in expected:
-            got = sha256(report)
-            verdict = "matches" if got == expected[lines] else "DIFFERS from"
-            failed |= got != expected[lines]
-            print(f"report of the {lines}-line listing {verdict} the stored checksum")
-
-        ours, theirs, copies, peaks = [], [], [], []
-        for _ in range(args.runs):
-            seconds, peak, status = run(hexcheck, folder)
-            if status != 0:
-                sys.exit(f"hexcheck failed on the {lines}-line listing")
-            ours.append(seconds)
-            peaks.append(peak)
-            seconds, _, _ = run("cat ASM.txt > result.txt", folder)
-            theirs.append(seconds)
-            # What reading and writing the listing through a user buffer costs:
-            # cat copies inside the kernel (copy_file_range) where it can.
-            seconds, _, _ = run("dd if=ASM.txt of=result.txt bs=1M status=none", folder)
-            copies.append(seconds)
-        hex_median = statistics.median(ours)
-        cat_median = statistics.median(theirs)
-        rows.append((lines, os.path.getsize(listing), hex_median, cat_median,
-                     lines / hex_median, max(peaks) * 1024, records,
-                     statistics.median(copies)))
-        os.remove(listing)
-        os.remove(report)
-
-    print()
-    print(f"medians of {args.runs} runs each, hexcheck, cat and dd bs=1M alternately")
-    print()
-    print("| lines | listing MB | hexcheck s | cat s | ratio | lines/s | peak RSS MiB "
-          "| peak bytes/record | dd s | ratio to dd |")
-    print("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
-    for lines, size, ours, theirs, rate, peak, records, copy in rows:
-        print(f"| {lines:,} | {size / 1e6:.1f} | {ours:.4f} | {theirs:.4f} | "
-              f"{ours / theirs:.2f} | {rate / 1e6:.1f} M | {peak / 2**20:.1f} | "
-              f"{peak / records:.1f} | {copy:.4f} | {ours / copy:.2f} |")
-    print()
-    # The targets: at most twice cat's time on the largest listing, and at
-    # most 16 bytes per record plus 8 MiB on every one.
-    lines, _, ours, theirs, _, _, _, _ = rows[-1]
-    if lines >= 10**7:
-        print(f"time on {lines:,} lines: {ours / theirs:.2f} times cat "
-              f"({'within' if ours <= 2 * theirs else 'OVER'} the bound of 2.0)")
-    else:
-        print(f"time on {lines:,} lines: {ours / theirs:.2f} times cat "
-              "(the bound of 2.0 is for 10^7 lines)")
-    over = [r[0] for r in rows if r[5] > 16 * r[6] + 8 * 2**20]
-    print("peak memory: " + ("OVER 16 bytes per record plus 8 MiB on " +
-                             ", ".join(f"{n:,}" for n in over) if over
-                             else "within 16 bytes per record plus 8 MiB on every listing"))
-    return 1 if failed else 0
+    bench = Bench(args)
+    if args.shape_lines:
+        bench.shapes(args.shape_lines)
+    if args.lines:
+        bench.sizes(args.lines)
+    print("peak memory: " + ("OVER 16 bytes per record plus 8 MiB" if any(
+        o.startswith("memory") for o in bench.over) else
+        "within 16 bytes per record plus 8 MiB on every listing"))
+    if bench.failed:
+        return 1
+    if bench.over:
+        print("bounds missed: " + ", ".join(bench.over) +
+              (" (not counted: --no-bounds)" if args.no_bounds else ""))
+        return 0 if args.no_bounds else 3
+    return 0
 
 
 if __name__ == "__main__":

@@ -14,16 +14,6 @@
 namespace MainMod {
 namespace {
 
-void BM_ParseCommonLine(benchmark::State& state) {
-  constexpr std::string_view kLine = "0308: 8D 88 B0 0B 8B 18 3B 00";
-  for (auto _ : state) {
-    if (Records.Size() > (1 << 16))  // within the first chunk: no page faults
-      Records.Reset();
-    benchmark::DoNotOptimize(ParseCommonLine(kLine));
-  }
-}
-BENCHMARK(BM_ParseCommonLine);
-
 constexpr std::string_view kReportFormLine = "0308: 8D 88 B0 0B 8B 18 3B 00\r\n";
 
 using ReportFormReader = bool (*)(const char*, ReportFormLine&);
@@ -51,17 +41,26 @@ BENCHMARK_CAPTURE(BM_ReadReportFormLine, plain, ReadReportFormLinePlain, false);
 BENCHMARK_CAPTURE(BM_ReadReportFormLine, ssse3, ReadReportFormLineSsse3, true);
 #endif
 
-void BM_ParseLine(benchmark::State& state, std::string_view line) {
+/// ParseLine or its plain pass alone on one line.
+void BM_ParseLine(benchmark::State& state, bool (*parse)(std::string_view), std::string_view text) {
+  std::string padded = std::string(text) + std::string(kLineSlack, '\0');
+  std::string_view line(padded.data(), text.size());
   for (auto _ : state) {
     if (Records.Size() > (1 << 16))  // within the first chunk: no page faults
       Records.Reset();
-    ParseLine(line);
+    parse(line);
     benchmark::DoNotOptimize(Records.Last());
   }
 }
-BENCHMARK_CAPTURE(BM_ParseLine, clean, std::string_view("0308: 8D 88 B0 0B 8B 18 3B 00"));
-BENCHMARK_CAPTURE(BM_ParseLine, lower_case, std::string_view("0308: 8d 88 b0 0b 8b 18 3b 00"));
-BENCHMARK_CAPTURE(BM_ParseLine, spaced, std::string_view("0308:   8D  88 B0 0B 8B 18 3B "));
+#define HEXCHECK_PARSE_LINE_BENCHMARKS(name, line)                          \
+  BENCHMARK_CAPTURE(BM_ParseLine, name, ParseLine, std::string_view(line)); \
+  BENCHMARK_CAPTURE(BM_ParseLine, name##_plain, ParseLinePlain, std::string_view(line))
+HEXCHECK_PARSE_LINE_BENCHMARKS(clean, "0308: 8D 88 B0 0B 8B 18 3B 00");
+HEXCHECK_PARSE_LINE_BENCHMARKS(lower_case, "0308: 8d 88 b0 0b 8b 18 3b 00");
+HEXCHECK_PARSE_LINE_BENCHMARKS(short, "0308: 8D 88 B0");
+HEXCHECK_PARSE_LINE_BENCHMARKS(six_digit, "02F308: 8D 88 B0 0B 8B 18 3B 00");
+HEXCHECK_PARSE_LINE_BENCHMARKS(spaced, "0308:   8D  88 B0 0B 8B 18 3B ");
+HEXCHECK_PARSE_LINE_BENCHMARKS(comment, "0308: 8D 88 B0 0B 8B 18 3B 00 ; load");
 
 void BM_FormatReportLine(benchmark::State& state) {
   ListingRecord record{0x308, {0x8D, 0x88, 0xB0, 0x0B, 0x8B, 0x18, 0x3B, 0x00}, 0x16, ' '};

@@ -1,20 +1,26 @@
 #!/usr/bin/env bash
-# Builds hexcheck in Release and times it against `cat ASM.txt > result.txt`
-# on generated listings of each given number of lines (by default 10^5, 10^6
-# and 10^7). RUNS (default 5) sets the runs of each; the report of the
-# 10^6-line listing must match bench/report_1000000.sha256.
+# Builds hexcheck in Release and times it: each shape of listing (SHAPE_LINES
+# lines each, default 2,000,000; 0 leaves them out) against its I/O floor, and
+# the typed listing at each given number of lines (by default 10^5, 10^6 and
+# 10^7) against `cat ASM.txt > result.txt`. RUNS (default 5) sets the runs of
+# each. Every report with a checksum in bench/report_checksums.txt must match.
+# Exit status: 1 for a report that differs, 3 for a missed bound (NO_BOUNDS=1
+# only prints them).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${HEXCHECK_BENCH_BUILD:-$root/build-bench}
 (($#)) || set -- 100000 1000000 10000000
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DHEXCHECK_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j --target hexcheck make_listing time_run hexcheck_micro_bench >/dev/null
+cmake --build "$build" -j 4 --target hexcheck make_listing time_run hexcheck_micro_bench >/dev/null
 
 folder=$(mktemp -d "${TMPDIR:-/tmp}/hexcheck-bench-XXXXXX")
 trap 'rm -rf "$folder"' EXIT
 cpu=$(grep -m1 '^model name' /proc/cpuinfo 2>/dev/null | cut -d: -f2- | sed 's/^ *//')
-echo "machine: ${cpu:-unknown CPU}, $(nproc) cores; $(uname -sr)"
+echo "machine: ${cpu:-unknown CPU}, $(nproc) cores; $(uname -sr); load average $(cut -d' ' -f1-3 /proc/loadavg)"
+options=()
+[ "${NO_BOUNDS:-0}" = 1 ] && options+=(--no-bounds)
 python3 "$root/bench/measure.py" --hexcheck "$build/hexcheck" --make-listing "$build/bench/make_listing" \
-  --time-run "$build/bench/time_run" \
-  --folder "$folder" --runs "${RUNS:-5}" --checksum "1000000=$root/bench/report_1000000.sha256" "$@"
+  --time-run "$build/bench/time_run" --folder "$folder" --runs "${RUNS:-5}" \
+  --shape-lines "${SHAPE_LINES:-2000000}" --checksums "$root/bench/report_checksums.txt" \
+  "${options[@]}" "$@"

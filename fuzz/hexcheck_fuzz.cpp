@@ -12,6 +12,7 @@
 
 #include "byte_stream.h"
 #include "check_run.h"
+#include "listing_parser.h"
 #include "plain_check_run.h"
 #include "report_form_line.h"
 #include "run_failure.h"
@@ -331,6 +332,48 @@ void CompareReportFormReaders(std::string_view listing, const std::vector<Line>&
 #endif
 }
 
+/// The record ParseLine-like `read` appends for `line`, or the failure it names.
+template <typename Read>
+std::string RecordOf(Read read, std::string_view line) {
+  MainMod::Records.Reset();
+  try {
+    if (!read(line))
+      return "no colon";
+  } catch (const MainMod::LineFailure& failure) {
+    return std::string("failure: ") + failure.what();
+  }
+  const MainMod::ListingRecord& record = MainMod::Records.Last();
+  return std::string(reinterpret_cast<const char*>(&record), sizeof record);
+}
+
+/// The two ways to read a line agree on every line the fast one takes; the
+/// plain one runs alone where a processor lacks SSSE3.
+void CompareLineReaders(const std::vector<Line>& lines) {
+#if HEXCHECK_HAVE_SSSE3
+  if (!MainMod::HasSsse3())
+    return;
+  for (const Line& line : lines) {
+    if (line.Text.size() > 32)
+      continue;
+    std::string padded(line.Text);
+    padded.append(MainMod::kLineSlack, ':');  // bytes that must not count
+    std::string_view text(padded.data(), line.Text.size());
+    bool taken = true;
+    std::string fast = RecordOf(
+        [&taken](std::string_view t) {
+          MainMod::ShortLine read = MainMod::ReadShortLineSsse3(t);
+          taken = read != MainMod::ShortLine::Other;
+          return read == MainMod::ShortLine::Appended;
+        },
+        text);
+    if (taken && fast != RecordOf(MainMod::ParseLinePlain, text))
+      Fault("the two line readers read a line apart", line.Text);
+  }
+#else
+  (void)lines;
+#endif
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -362,6 +405,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Where a processor lacks SSSE3 the plain reader of report-form lines runs instead.
   CompareReportFormReaders(listing, lines);
+  CompareLineReaders(lines);
 
   // What the properties above leave open, the plain run settles: every byte and failure.
   plain::Outcome plain = plain::CheckRun(listing);

@@ -31,16 +31,70 @@ char* PutHexByte(char* out, std::uint8_t value) {
   return out + 2;
 }
 
+/// " HH" and one more byte for each byte value: stored four bytes at a time.
+struct SpacedHex {
+  char Text[4];
+};
+constexpr std::array<SpacedHex, 256> MakeSpacedHex() {
+  std::array<SpacedHex, 256> all{};
+  for (int i = 0; i < 256; ++i)
+    all[i] = {{' ', "0123456789ABCDEF"[i >> 4], "0123456789ABCDEF"[i & 15], ' '}};
+  return all;
+}
+constexpr std::array<SpacedHex, 256> kSpacedHex = MakeSpacedHex();
+
+char* PutSpacedHexByte(char* out, std::uint8_t value) {
+  std::memcpy(out, kSpacedHex[value].Text, 4);
+  return out + 3;
+}
+
+#if HEXCHECK_HAVE_SSSE3
+/// PutRecordText sixteen characters at a time, on processors with SSSE3;
+/// writes up to 48 bytes from `out`.
+[[gnu::target("ssse3")]] char* PutRecordTextSsse3(char* out, const ListingRecord& record) {
+  // The address's two low bytes, the eight bytes and the check, each split
+  // into its two hex digits, high first: 22 digits.
+  std::uint64_t bytes;
+  std::memcpy(&bytes, record.Bytes.data(), sizeof bytes);
+  const auto address = static_cast<std::uint16_t>(record.Address);
+  const __m128i values =
+      _mm_set_epi64x(static_cast<long long>(bytes >> 48 | std::uint64_t{record.Check} << 16),
+                     static_cast<long long>(bytes << 16 | (address & 0xFF) << 8 | address >> 8));
+  const __m128i lowHalf = _mm_set1_epi8(0x0F);
+  const __m128i highs = _mm_and_si128(_mm_srli_epi16(values, 4), lowHalf);
+  const __m128i lows = _mm_and_si128(values, lowHalf);
+  const __m128i digits =
+      _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F');
+  const __m128i first = _mm_shuffle_epi8(digits, _mm_unpacklo_epi8(highs, lows));   // 0-15
+  const __m128i second = _mm_shuffle_epi8(digits, _mm_unpackhi_epi8(highs, lows));  // 16-21
+  // The digits in their places (-1 for a place of the frame), then the frame.
+  const __m128i text0 = _mm_or_si128(
+      _mm_shuffle_epi8(first, _mm_setr_epi8(0, 1, 2, 3, -1, -1, -1, 4, 5, -1, 6, 7, -1, 8, 9, -1)),
+      _mm_setr_epi8(0, 0, 0, 0, ' ', ':', ' ', 0, 0, ' ', 0, 0, ' ', 0, 0, ' '));
+  const __m128i text1 = _mm_or_si128(
+      _mm_or_si128(_mm_shuffle_epi8(first, _mm_setr_epi8(10, 11, -1, 12, 13, -1, 14, 15, -1, -1, -1,
+                                                         -1, -1, -1, -1, -1)),
+                   _mm_shuffle_epi8(second, _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1,
+                                                          -1, 2, 3, -1, -1))),
+      _mm_setr_epi8(0, 0, ' ', 0, 0, ' ', 0, 0, ' ', 0, 0, ' ', 0, 0, ' ', '('));
+  const __m128i text2 = _mm_or_si128(
+      _mm_shuffle_epi8(second,
+                       _mm_setr_epi8(-1, 4, 5, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
+      _mm_setr_epi8('$', 0, 0, ')', record.Note, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), text0);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), text1);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), text2);
+  return out + 37;
+}
+#endif
+
 char* PutRecordText(char* out, const ListingRecord& record) {
   // The last four characters of HexAddress(Address): the low 16 bits.
   out = PutHexByte(out, static_cast<std::uint8_t>(record.Address >> 8));
   out = PutHexByte(out, static_cast<std::uint8_t>(record.Address));
-  out = Put(out, " : ");
-  out = PutHexByte(out, record.Bytes[0]);
-  for (std::size_t i = 1; i < 8; ++i) {
-    *out++ = ' ';
-    out = PutHexByte(out, record.Bytes[i]);
-  }
+  out = Put(out, " :");
+  for (std::uint8_t byte : record.Bytes)
+    out = PutSpacedHexByte(out, byte);
   out = Put(out, " ($");
   out = PutHexByte(out, record.Check);
   *out++ = ')';
@@ -140,12 +194,6 @@ inline char* PutLineRest(char* end, const ListingRecord& record, std::int32_t& N
   return Put(end, kLineEnd);
 }
 
-/// Whether `line`, read by ParseCommonLine, is "HHHH: HH HH HH HH HH HH HH HH":
-/// then its digits are already those of the record text.
-bool IsInReportForm(std::string_view line) {
-  return line.size() == 4 + 1 + 8 * 3 && line[4] == ':';
-}
-
 /// FormatReportLine for a line in report form (`line` is its first 29
 /// characters), copying its digits.
 inline char* PutReportFormLine(char* out, const char* line, const ListingRecord& record,
@@ -161,43 +209,100 @@ inline char* PutReportFormLine(char* out, const char* line, const ListingRecord&
   return PutLineRest(end, record, NextAddress, following);
 }
 
-/// Checks the report-form lines, each with its CR LF, at the start of
-/// `text`, up to the first other line; returns the bytes taken.
+/// Lines taken straight from the block: their bytes and their number.
+struct TakenLines {
+  std::size_t Size = 0;
+  std::uint64_t Count = 0;
+  bool ReportFormNext = false;  // the last line looked like one in report form
+};
+
+/// Whether `line`, which gave the newest record, could be "HHHH: HH HH HH
+/// HH HH HH HH HH": then the lines after it are likely to be so too.
+bool LooksLikeReportForm(std::string_view line) {
+  return line.size() == kReportFormTextSize && line[4] == ':' && Records.Last().Note == ' ';
+}
+
+/// Checks the report-form lines, each with its line end, at the start of
+/// `text`, up to the first other line.
 template <bool (*ReadLine)(const char*, ReportFormLine&)>
-inline std::size_t CheckReportFormLinesWith(std::string_view text, ReportWriter& writer,
-                                            std::int32_t& NextAddress) {
+inline TakenLines CheckReportFormLinesWith(std::string_view text, ReportWriter& writer,
+                                           std::int32_t& NextAddress) {
   const char* const start = text.data();
   const char* const end = start + text.size();
   const char* p = start;
   // A copy the compiler can keep in a register: the report's bytes could alias the caller's.
   std::int32_t next = NextAddress;
+  std::uint64_t count = 0;
   ReportFormLine line;
   while (static_cast<std::size_t>(end - p) >= kReportFormLineSize && ReadLine(p, line)) {
     const ListingRecord record = AppendReportFormRecord(line);
     char* out = writer.Space(kMaxReportLine);
     writer.Commit(PutReportFormLine(out, p, record, next));
-    p += kReportFormLineSize;
+    p += ReportFormLineSize(p);
+    ++count;
   }
   NextAddress = next;
-  return static_cast<std::size_t>(p - start);
+  return {static_cast<std::size_t>(p - start), count};
 }
 
 #if HEXCHECK_HAVE_SSSE3
 // Flattened: the reader can only be inlined into code built for SSSE3 too.
-[[gnu::target("ssse3"), gnu::flatten]] std::size_t CheckReportFormLinesSsse3(
+[[gnu::target("ssse3"), gnu::flatten]] TakenLines CheckReportFormLinesSsse3(
     std::string_view text, ReportWriter& writer, std::int32_t& NextAddress) {
   return CheckReportFormLinesWith<ReadReportFormLineSsse3>(text, writer, NextAddress);
 }
 #endif
 
-std::size_t CheckReportFormLines(std::string_view text, ReportWriter& writer,
-                                 std::int32_t& NextAddress) {
+TakenLines CheckReportFormLines(std::string_view text, ReportWriter& writer,
+                                std::int32_t& NextAddress) {
 #if HEXCHECK_HAVE_SSSE3
   if (HasSsse3())
     return CheckReportFormLinesSsse3(text, writer, NextAddress);
 #endif
   return CheckReportFormLinesWith<ReadReportFormLinePlain>(text, writer, NextAddress);
 }
+
+#if HEXCHECK_HAVE_SSSE3
+/// Checks the lines at the start of `text` that ReadShortLineSsse3 takes,
+/// with their line ends, up to the first other line, one that may end past
+/// the block, or the first that looks like one in report form: the lines
+/// after that are for CheckReportFormLines.
+[[gnu::target("ssse3")]] TakenLines CheckShortLinesSsse3(std::string_view text,
+                                                         ReportWriter& writer,
+                                                         std::int32_t& NextAddress) {
+  const char* const start = text.data();
+  const char* const end = start + text.size();
+  const char* p = start;
+  std::int32_t next = NextAddress;
+  std::uint64_t count = 0;
+  bool reportFormNext = false;
+  while (end - p > 32 && !reportFormNext) {
+    // The line ends at the first CR, and the byte after it tells whether an LF follows.
+    const __m128i cr = _mm_set1_epi8('\r');
+    const auto crs = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), cr))) |
+                     static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), cr)))
+                         << 16;
+    if (crs == 0)
+      break;
+    const auto length = static_cast<std::size_t>(__builtin_ctz(crs));
+    ShortLine read = ReadShortLineSsse3({p, length});
+    if (read == ShortLine::Other)
+      break;
+    if (read == ShortLine::Appended) {
+      char* out = writer.Space(kMaxReportLine);
+      writer.Commit(out + FormatReportLine(Records.Last(), next, out));
+      reportFormNext = LooksLikeReportForm({p, length});
+    }
+    p += length + 1;
+    p += *p == '\n';
+    ++count;
+  }
+  NextAddress = next;
+  return {static_cast<std::size_t>(p - start), count, reportFormNext};
+}
+#endif
 
 bool HoldsLineFeed(const ListingLine& line) {
   return line.IsLong ? line.Facts.HoldsLineFeed : line.Text.find('\n') != line.Text.npos;
@@ -215,28 +320,35 @@ bool HoldsLineFeed(const ListingLine& line) {
 void CheckLines(ListingReader& reader, ReportWriter& writer) {
   std::int32_t NextAddress = 0;
   ListingLine line;
+  bool reportFormLikely = true;
   for (;;) {
-    // Most lines take the short way, straight from the block.
-    std::string_view unread = reader.Unread();
-    std::size_t taken = CheckReportFormLines(unread, writer, NextAddress);
-    reader.Skip(taken, taken / kReportFormLineSize);
+    // Lines in report form take the short way, straight from the block.
+    if (reportFormLikely) {
+      TakenLines taken = CheckReportFormLines(reader.Unread(), writer, NextAddress);
+      reader.Skip(taken.Size, taken.Count);
+    }
+#if HEXCHECK_HAVE_SSSE3
+    // Other short lines too, where the processor can read them so.
+    if (HasSsse3()) {
+      TakenLines taken = CheckShortLinesSsse3(reader.Unread(), writer, NextAddress);
+      reader.Skip(taken.Size, taken.Count);
+      reportFormLikely = taken.ReportFormNext;
+      if (reportFormLikely)
+        continue;
+    }
+#endif
     if (!reader.Next(line))
       break;
+    reportFormLikely = false;
     try {
       if (line.IsLong) {
         if (!line.Facts.HoldsColon)
           continue;
         ParseLongLine(line.Length, line.Facts.BlankAfterColon);
-      } else if (ParseCommonLine(line.Text)) {
-        if (IsInReportForm(line.Text)) {
-          char* out = writer.Space(kMaxReportLine);
-          writer.Commit(PutReportFormLine(out, line.Text.data(), Records.Last(), NextAddress));
-          continue;
-        }
+      } else if (!ParseLine(line.Text)) {
+        continue;
       } else {
-        if (line.Text.find(':') == line.Text.npos)
-          continue;
-        ParseLine(line.Text);
+        reportFormLikely = LooksLikeReportForm(line.Text);
       }
       char* out = writer.Space(kMaxReportLine);
       writer.Commit(out + FormatReportLine(Records.Last(), NextAddress, out));
@@ -251,8 +363,12 @@ void CheckLines(ListingReader& reader, ReportWriter& writer) {
 std::size_t FormatReportLine(const ListingRecord& record, std::int32_t& NextAddress, char* out) {
   // Checked first, so that a failing record leaves no part of its line behind.
   std::int32_t following = AddressAfter(record.Address);
-  return static_cast<std::size_t>(
-      PutLineRest(PutRecordText(out, record), record, NextAddress, following) - out);
+#if HEXCHECK_HAVE_SSSE3
+  char* text = HasSsse3() ? PutRecordTextSsse3(out, record) : PutRecordText(out, record);
+#else
+  char* text = PutRecordText(out, record);
+#endif
+  return static_cast<std::size_t>(PutLineRest(text, record, NextAddress, following) - out);
 }
 
 void CheckRun(ByteSource& listing, ByteSink& report, std::size_t blockSize) {

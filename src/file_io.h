@@ -2,6 +2,7 @@
 #ifndef HEXCHECK_FILE_IO_H_
 #define HEXCHECK_FILE_IO_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -60,6 +61,10 @@ void UseBinaryStandardStreams();
 /// Writes `bytes` to standard output, unbuffered. Throws RunFailure naming
 /// "standard output" if that fails.
 void WriteStandardOutput(std::string_view bytes);
+
+/// Asks the system to back `memory` (`size` bytes, aligned to `size`) with
+/// huge pages where it has them. Only a hint: nothing fails.
+void AdviseHugePages(void* memory, std::size_t size);
 
 }  // namespace MainMod
 

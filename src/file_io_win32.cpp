@@ -179,4 +179,8 @@ void WriteStandardOutput(std::string_view bytes) {
   WriteAll(1, bytes, "standard output");
 }
 
+void AdviseHugePages(void*, std::size_t) {
+  // Large pages need a privilege that a program run from a folder does not have.
+}
+
 }  // namespace MainMod

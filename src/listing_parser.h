@@ -11,13 +11,15 @@
 #include <string_view>
 #include <vector>
 
+#include "listing_reader.h"
 #include "report_form_line.h"
 
 namespace MainMod {
 
 /// A listing line that holds a colon, as numbers.
 struct ListingRecord {
-  std::int32_t Address = 0;             // hex before the first colon; 0, unread, if nothing follows
+  // The hex before the first colon; 0, unread, when only spaces or nothing follow it.
+  std::int32_t Address = 0;
   std::array<std::uint8_t, 8> Bytes{};  // the byte tokens after it; missing ones stay 0
   std::uint8_t Check = 0;               // the exclusive-or of all eight Bytes
   char Note = '\0';  // ' ' clean, '?' foreign character, code 0 when nothing follows the colon
@@ -69,24 +71,44 @@ extern RecordList Records;
 /// A line this long or longer cannot be checked when something follows its colon.
 inline constexpr std::size_t kLineLengthLimit = 32767;
 
-/// Appends the record of `line` (without its line end; it holds a ':') to
-/// Records. Throws LineFailure for a byte value above FF, an address above
-/// 7FFFFFFF, or a line of kLineLengthLimit characters or more.
-void ParseLine(std::string_view line);
+/// Reads `line` (without its line end) in one pass. The kLineSlack bytes
+/// after it must be readable, as they are for a line from a ListingReader. For a line that holds a
+/// ':' it appends the line's record to Records and returns true; for any
+/// other it returns false and leaves Records alone. Throws LineFailure for a
+/// byte value above FF, an address above 7FFFFFFF, or a line of
+/// kLineLengthLimit characters or more, when something follows the colon.
+bool ParseLine(std::string_view line);
 
-/// ParseLine for the common line, made only of capitals, digits, one colon and
-/// single spaces: a hex address of up to eight digits (or none), a colon, and one to
-/// eight tokens of one or two digits, each after one space. Appends its record
-/// and returns true; for any other line returns false and leaves Records alone.
-bool ParseCommonLine(std::string_view line);
+/// ParseLine one character at a time, for any line on any processor: what
+/// ParseLine does for the lines the fast form leaves, and the measure that
+/// form is tested against.
+bool ParseLinePlain(std::string_view line);
 
-/// The Check of eight bytes: their exclusive-or, folded in one word.
+#if HEXCHECK_HAVE_SSSE3
+/// What ReadShortLineSsse3 made of a line.
+enum class ShortLine { NoColon, Appended, Other };
+
+/// ParseLine for a line of at most 32 characters, on processors with SSSE3:
+/// all its characters at once, where they are an address of up to eight hex
+/// digits below 7FFFFFF8, the colon, and single-space tokens of two digits
+/// of either case. Other, leaving Records alone, for any other line, which
+/// ParseLine reads one character at a time.
+[[gnu::target("ssse3")]] ShortLine ReadShortLineSsse3(std::string_view line);
+#endif
+
+/// The Check of eight bytes, Bytes[k] in bits 8k to 8k+7: their exclusive-or.
+inline std::uint8_t XorOf(std::uint64_t bytes) {
+  bytes ^= bytes >> 32;
+  bytes ^= bytes >> 16;
+  return static_cast<std::uint8_t>(bytes ^ bytes >> 8);
+}
+
+/// The Check of eight bytes.
 inline std::uint8_t XorOf(const std::array<std::uint8_t, 8>& bytes) {
   std::uint64_t word;
+  // Any order of the bytes in the word gives the same exclusive-or.
   std::memcpy(&word, bytes.data(), sizeof word);
-  word ^= word >> 32;
-  word ^= word >> 16;
-  return static_cast<std::uint8_t>(word ^ word >> 8);
+  return XorOf(word);
 }
 
 /// ParseLine for a line that a report-form reader has read; returns its record.

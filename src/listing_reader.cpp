@@ -26,7 +26,7 @@ ListingReader::ListingReader(ByteSource& source, std::size_t blockSize, std::siz
     : source_(source),
       block_size_(blockSize),
       keep_limit_(keepLimit),
-      block_(new char[blockSize]) {}
+      block_(new char[blockSize + kLineSlack]()) {}
 
 bool ListingReader::Refill() {
   pos_ = 0;
@@ -63,7 +63,9 @@ void ListingReader::Deliver(ListingLine& line, std::string_view text) {
   line.Number = ++number_;
   if (started_) {
     Add(text);
-    text = joined_;
+    std::size_t size = joined_.size();
+    joined_.append(kLineSlack, '\0');
+    text = {joined_.data(), size};
   } else {
     length_ = text.size();
     if (length_ >= keep_limit_) {

@@ -13,6 +13,10 @@
 
 namespace MainMod {
 
+/// Every line's text is followed by this many readable bytes, whatever they
+/// hold, so that its reader may load whole words past its end.
+inline constexpr std::size_t kLineSlack = 32;
+
 /// What is known of a line too long to keep, gathered as it streams past.
 struct LongLineFacts {
   bool HoldsColon = false;
@@ -25,8 +29,9 @@ struct ListingLine {
   std::uint64_t Number = 0;  // counted from 1, as the reader splits them
   std::uint64_t Length = 0;  // in characters, lone line feeds included
   bool IsLong = false;       // Length reached the reader's keep limit
-  std::string_view Text;     // the whole line unless IsLong; valid until the next read
-  LongLineFacts Facts;       // set only when IsLong
+  std::string_view
+      Text;  // the whole line unless IsLong, then kLineSlack bytes; valid until the next read
+  LongLineFacts Facts;  // set only when IsLong
 };
 
 /// A line ends at a CR, which may be followed by an LF; a lone LF stays in the

@@ -1,5 +1,5 @@
 // The listing line most listings are made of, read straight from the block:
-// "HHHH: HH HH HH HH HH HH HH HH" in capital digits, ended by CR LF.
+// "HHHH: HH HH HH HH HH HH HH HH" in capital digits, ended by CR or CR LF.
 #ifndef HEXCHECK_REPORT_FORM_LINE_H_
 #define HEXCHECK_REPORT_FORM_LINE_H_
 
@@ -17,8 +17,16 @@
 
 namespace MainMod {
 
-/// The line's text and its CR LF.
-inline constexpr std::size_t kReportFormLineSize = 4 + 1 + 8 * 3 + 2;
+/// The line's text without its line end.
+inline constexpr std::size_t kReportFormTextSize = 4 + 1 + 8 * 3;
+/// What a reader looks at: the text, its CR and the byte after it, which
+/// tells whether an LF belongs to the line end.
+inline constexpr std::size_t kReportFormLineSize = kReportFormTextSize + 2;
+
+/// The size of the report-form line at `text` with its line end.
+inline std::size_t ReportFormLineSize(const char* text) {
+  return kReportFormTextSize + 1 + (text[kReportFormTextSize + 1] == '\n');
+}
 
 /// What a report-form line says, as numbers.
 struct ReportFormLine {
@@ -27,12 +35,12 @@ struct ReportFormLine {
 };
 
 /// Reads the kReportFormLineSize bytes at `text` as a report-form line with
-/// its CR LF; false when they are anything else, and `line` is then
+/// its CR; false when they are anything else, and `line` is then
 /// unspecified. One character at a time: for processors without SSSE3, and
 /// the measure the fast form is tested against.
 inline bool ReadReportFormLinePlain(const char* text, ReportFormLine& line) {
   const auto* p = reinterpret_cast<const unsigned char*>(text);
-  unsigned wrong = (p[4] ^ ':') | (p[29] ^ '\r') | (p[30] ^ '\n');
+  unsigned wrong = (p[4] ^ ':') | (p[29] ^ '\r');
   std::int32_t address = 0;
   for (int i = 0; i < 4; ++i) {
     wrong |= kCapitalDigitValues[p[i]] & 16;
@@ -73,7 +81,9 @@ inline bool HasSsse3() {
   const __m128i headNeeds = _mm_setr_epi8(kHex, kHex, kHex, kHex, kColon, kSpace, kHex, kHex,
                                           kSpace, kHex, kHex, kSpace, kHex, kHex, kSpace, kHex);
   const __m128i tailNeeds = _mm_setr_epi8(kHex, kHex, kSpace, kHex, kHex, kSpace, kHex, kHex,
-                                          kSpace, kHex, kHex, kSpace, kHex, kHex, kCr, kLf);
+                                          kSpace, kHex, kHex, kSpace, kHex, kHex, kCr, 0);
+  // After the CR any character will do: an LF, or the next line's first.
+  const __m128i anyAfterCr = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1);
   // Bytes from 128 up have a high half-byte of 8 or more, which allows no kind.
   const __m128i lowMask = _mm_set1_epi8(0x0F);
   const __m128i headLow = _mm_and_si128(head, lowMask);
@@ -85,8 +95,8 @@ inline bool HasSsse3() {
   const __m128i tailKinds =
       _mm_and_si128(_mm_shuffle_epi8(kindsByHigh, tailHigh), _mm_shuffle_epi8(kindsByLow, tailLow));
   // Zero wherever a place of either half gets a character of another kind.
-  const __m128i fits =
-      _mm_min_epu8(_mm_and_si128(headKinds, headNeeds), _mm_and_si128(tailKinds, tailNeeds));
+  const __m128i fits = _mm_min_epu8(_mm_and_si128(headKinds, headNeeds),
+                                    _mm_or_si128(_mm_and_si128(tailKinds, tailNeeds), anyAfterCr));
 
   // Digit values: the low half-byte, plus 9 for a letter.
   const __m128i letterAdds = _mm_setr_epi8(0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);

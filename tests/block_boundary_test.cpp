@@ -63,6 +63,13 @@ TEST(BlockBoundaryTest, FailuresNameTheSameLineAtEveryBlockSize) {
        "0308 : 01 02 03 04 05 06 07 08 ($08) \r\n"
        "0310 : BD B0 03 BB 1B 00 60 EA ($24)  {Bx} {xB}\r\n",
        "ASM.txt:4: byte value 1A9 does not fit in a byte"});
+  // So are other short lines, ended by CR or CR LF, a title and a blank line among them.
+  ExpectSameAtEveryBlockSize(
+      "0300: 8d 88\rLOOP\r\n\r0308: 01 02 03\r\n0310: A9 0D\r0318: 1A9\r\n0320: 01\r\n",
+      {"0300 : 8D 88 00 00 00 00 00 00 ($05)? {8x}\r\n"
+       "0308 : 01 02 03 00 00 00 00 00 ($00) \r\n"
+       "0310 : A9 0D 00 00 00 00 00 00 ($A4) \r\n",
+       "ASM.txt:6: byte value 1A9 does not fit in a byte"});
 }
 
 TEST(BlockBoundaryTest, CrLastInABlockAndItsLfFirstInTheNext) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
+#include <vector>
 
 #include "hex_text.h"
 #include "run_failure.h"
@@ -12,10 +14,29 @@ namespace {
 
 using Bytes = std::array<std::uint8_t, 8>;
 
+/// `parse` on a copy of `line` followed by the bytes it may look at past its
+/// end: characters that would change the record if it read them.
+bool ParseCopy(std::string_view line, bool (*parse)(std::string_view) = ParseLine) {
+  std::string text(line);
+  for (std::size_t i = 0; i < kLineSlack; ++i)
+    text += " :1A"[i % 4];
+  return parse(std::string_view(text).substr(0, line.size()));
+}
+
+bool operator==(const ListingRecord& a, const ListingRecord& b) {
+  return a.Address == b.Address && a.Bytes == b.Bytes && a.Check == b.Check && a.Note == b.Note;
+}
+
+/// The record of `line`, which holds a colon, read as ParseLine does, and
+/// expected to be the one of the plain pass too.
 ListingRecord Parse(std::string_view line) {
   Records.Reset();
-  ParseLine(line);
+  EXPECT_TRUE(ParseCopy(line, ParseLinePlain));
+  ListingRecord plain = Records.Last();
+  Records.Reset();
+  EXPECT_TRUE(ParseCopy(line));
   EXPECT_EQ(Records.Size(), 2u);
+  EXPECT_TRUE(Records.Last() == plain) << "the plain pass reads \"" << line << "\" apart";
   return Records.Last();
 }
 
@@ -71,6 +92,91 @@ TEST(ParseLineTest, EveryCharacterOutsideTheListingAlphabetSetsTheNote) {
   }
 }
 
+// Each count of tokens, and what may follow the last one, at the edges of
+// the short lines read all at once: 32 characters and 23 after the colon.
+TEST(ParseLineTest, CutsTokensWhereverTheLineEnds) {
+  constexpr std::string_view kTokens[] = {"11", "22", "33", "44", "55", "66", "77", "88"};
+  for (std::string_view address : {"", "308", "0308", "0000308", "00000308", "000000308"}) {
+    for (std::size_t count = 1; count <= 8; ++count) {
+      std::string tail;
+      Bytes bytes{};
+      for (std::size_t k = 0; k < count; ++k) {
+        tail += ' ';
+        tail += kTokens[k];
+        bytes[k] = static_cast<std::uint8_t>(0x11 * (k + 1));
+      }
+      std::string line = std::string(address) + ":" + tail;
+      SCOPED_TRACE(line);
+      EXPECT_EQ(Parse(line).Bytes, bytes);
+      EXPECT_EQ(Parse(line + " ").Bytes, bytes);   // a trailing space ends the cutting
+      EXPECT_EQ(Parse(line + "  ").Bytes, bytes);  // and so do two
+      EXPECT_EQ(Parse(std::string(address) + ":" + tail.substr(1)).Bytes, bytes);
+      EXPECT_EQ(Parse(std::string(address) + ":   " + tail).Bytes, bytes);
+      EXPECT_EQ(Parse(line).Address, address.empty() ? 0 : 0x308);
+      Bytes more = bytes;  // one more token, or the eighth after a space
+      more[count < 8 ? count : 7] = count < 8 ? 9 : 0x89;
+      std::string oneMore = line;
+      if (count == 8)
+        oneMore.back() = ' ';  // the rest is the eighth, its spaces dropped
+      oneMore += count < 8 ? " 9" : "9";
+      EXPECT_EQ(Parse(oneMore).Bytes, more);
+      if (count < 7) {
+        Bytes gap = bytes;  // a second space is an empty token
+        gap[count + 1] = 9;
+        EXPECT_EQ(Parse(line + "  9").Bytes, gap);
+      }
+    }
+  }
+}
+
+// Every code in every digit place of a clean line: a hex digit of either case
+// is read (a small one sets the note), a tab or line feed is dropped, and any
+// other character stops the reading of its number. The space and the colon
+// change the cutting and are tested above.
+TEST(ParseLineTest, ReadsEveryCodeInEveryDigitPlace) {
+  const std::string kLine = "1234: 8D 88 B0 0B 8B 18 3B F0";
+  std::vector<std::size_t> places = {0, 1, 2, 3};
+  for (std::size_t k = 0; k < 8; ++k) {
+    places.push_back(6 + 3 * k);
+    places.push_back(7 + 3 * k);
+  }
+  for (std::size_t place : places) {
+    const bool inAddress = place < 4;
+    // The digits of the number the place is in, and the place's own among them.
+    const std::size_t first = inAddress ? 0 : place - (place - 6) % 3;
+    const std::size_t size = inAddress ? 4 : 2;
+    for (int code = 0; code < 256; ++code) {
+      if (code == ' ' || code == ':')
+        continue;
+      std::string line = kLine;
+      line[place] = static_cast<char>(code);
+      std::string digits = line.substr(first, size);
+      std::size_t own = place - first;
+      std::string read;  // the digits ReadHex takes
+      bool isDigit = std::isxdigit(code) != 0;
+      if (isDigit)
+        read = digits;
+      else if (code == '\t' || code == '\n')
+        read = digits.substr(0, own) + digits.substr(own + 1);
+      else
+        read = digits.substr(0, own);
+      std::uint32_t value = read.empty() ? 0 : std::stoul(read, nullptr, 16);
+      bool clean = (code >= '0' && code <= '9') || (code >= 'A' && code <= 'F');
+
+      SCOPED_TRACE("place " + std::to_string(place) + " code " + std::to_string(code));
+      ListingRecord record = Parse(line);
+      EXPECT_EQ(record.Note, clean ? ' ' : '?');
+      if (inAddress) {
+        EXPECT_EQ(record.Address, static_cast<std::int32_t>(value));
+      } else {
+        Bytes bytes = Parse(kLine).Bytes;
+        bytes[(place - 6) / 3] = static_cast<std::uint8_t>(value);
+        EXPECT_EQ(record.Bytes, bytes);
+      }
+    }
+  }
+}
+
 TEST(ParseLineTest, FailsOnValuesThatDoNotFit) {
   struct Case {
     std::string line;
@@ -87,7 +193,7 @@ TEST(ParseLineTest, FailsOnValuesThatDoNotFit) {
   for (const Case& c : cases) {
     Records.Reset();
     try {
-      ParseLine(c.line);
+      ParseCopy(c.line);
       ADD_FAILURE() << "no failure for " << c.line.substr(0, 40);
     } catch (const LineFailure& failure) {
       EXPECT_EQ(failure.what(), c.message);
@@ -101,7 +207,7 @@ TEST(ParseLineTest, LongLinesFailOnlyWithSomethingAfterTheColon) {
   EXPECT_EQ(Parse(std::string(32764, '0') + ":1").Bytes[0], 1);  // 32766 with content
   EXPECT_EQ(Parse("0300:" + spaces).Note, '\0');
   Records.Reset();
-  EXPECT_THROW(ParseLine(std::string(32765, '0') + ":1"), LineFailure);
+  EXPECT_THROW(ParseCopy(std::string(32765, '0') + ":1"), LineFailure);
 
   Records.Reset();
   ParseLongLine(50000, true);
@@ -124,64 +230,6 @@ TEST(RecordListTest, KeepsEveryRecordInOrderAcrossChunks) {
     EXPECT_EQ(Records.Size(), 1u);
     EXPECT_EQ(Records.Last().Address, 0);
   }
-}
-
-}  // namespace
-}  // namespace MainMod
-
-namespace MainMod {
-namespace {
-
-/// Lines near the common form: its characters and a few that break it, in
-/// every arrangement a small generator of our own comes up with.
-std::string NearlyCommonLine(std::uint64_t& state) {
-  constexpr std::string_view kPieces[] = {"0",  "3", "8", "A", "F",  "B",    " ",  " ",       " ",
-                                          "  ", ":", "a", "G", "\t", "0308", "8D", "FFFFFFFF"};
-  auto next = [&state] {
-    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<std::size_t>(state >> 33);
-  };
-  std::string line = next() % 4 == 0 ? "" : "0308";
-  if (next() % 8 != 0)
-    line += ": ";
-  for (std::size_t n = next() % 26; n > 0; --n)
-    line += kPieces[next() % std::size(kPieces)];
-  return line;
-}
-
-TEST(ParseCommonLineTest, TakesTheCommonFormsAndLeavesTheRestAlone) {
-  Records.Reset();
-  EXPECT_TRUE(ParseCommonLine("0308: 8D 88 B0 0B 8B 18 3B 00"));
-  EXPECT_TRUE(ParseCommonLine("308: A 9"));
-  EXPECT_TRUE(ParseCommonLine(": 01"));
-  EXPECT_TRUE(ParseCommonLine("7FFFFFFF: 01"));
-  for (std::string_view line :
-       {"0308:", "0308: ", "0308:01", "0308:  01", "0308: 01 ", "0308: 1 2 3 4 5 6 7 8 9",
-        "0308: 001", "0308: 0a", "80000000: 01", "000000308: 01", "0308 : 01", "0308: 01\t"}) {
-    EXPECT_FALSE(ParseCommonLine(line)) << '"' << line << '"';
-  }
-  EXPECT_EQ(Records.Size(), 5u);
-}
-
-TEST(ParseCommonLineTest, ReadsEveryLineItTakesAsParseLineDoes) {
-  std::uint64_t state = 12345;
-  int taken = 0;
-  for (int i = 0; i < 200000; ++i) {
-    std::string line = NearlyCommonLine(state);
-    Records.Reset();
-    if (!ParseCommonLine(line))
-      continue;
-    ++taken;
-    ListingRecord common = Records.Last();
-    Records.Reset();
-    ParseLine(line);  // a taken line never fails
-    const ListingRecord& parsed = Records.Last();
-    ASSERT_EQ(common.Address, parsed.Address) << '"' << line << '"';
-    ASSERT_EQ(common.Bytes, parsed.Bytes) << '"' << line << '"';
-    ASSERT_EQ(common.Check, parsed.Check) << '"' << line << '"';
-    ASSERT_EQ(common.Note, parsed.Note) << '"' << line << '"';
-  }
-  EXPECT_GT(taken, 1000);  // the generator must reach the fast path
 }
 
 }  // namespace

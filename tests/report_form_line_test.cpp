@@ -27,7 +27,8 @@ Read ReadPlain(const std::string& text) {
 /// What ParseLine makes of the text before the CR, when it is taken.
 void ExpectParseLineAgrees(const std::string& text, const ReportFormLine& line) {
   Records.Reset();
-  ParseLine(std::string_view(text).substr(0, kReportFormLineSize - 2));
+  std::string padded = text + std::string(kLineSlack, '\0');
+  ParseLine(std::string_view(padded).substr(0, kReportFormLineSize - 2));
   EXPECT_EQ(Records.Last().Address, line.Address) << text;
   EXPECT_EQ(Records.Last().Bytes, line.Bytes) << text;
   EXPECT_EQ(Records.Last().Note, ' ') << text;
@@ -70,7 +71,10 @@ TEST(ReportFormLineTest, TakesOnlyCapitalDigitsInTheDigitPlaces) {
       std::string text(kLine);
       text[place] = static_cast<char>(code);
       bool capitalDigit = (code >= '0' && code <= '9') || (code >= 'A' && code <= 'F');
-      bool expected = digitPlace ? capitalDigit : code == static_cast<unsigned char>(kLine[place]);
+      // After the CR any character will do: it is an LF or the next line's first.
+      bool expected = digitPlace    ? capitalDigit
+                      : place == 30 ? true
+                                    : code == static_cast<unsigned char>(kLine[place]);
 
       Read plain = ReadPlain(text);
       ASSERT_EQ(plain.Taken, expected) << "place " << place << " code " << code;
