@@ -4,7 +4,10 @@
 Two tables. The shapes: a listing of one kind of line each, timed against its
 I/O floor, `cat ASM.txt >/dev/null; cat REPORT > result.txt`, where REPORT is
 the report hexcheck wrote for it: the same bytes read and written, no work on
-them. The sizes: the typed listing at each given number of lines, timed
+them. GNU cat copies a file to a file inside the kernel (copy_file_range), so
+the bytes of REPORT never pass through a process; a second floor sends them
+through a user buffer as hexcheck must, with dd in hexcheck's own block sizes
+(64 KiB in, 1 MiB out), and its ratio is shown beside. The sizes: the typed listing at each given number of lines, timed
 against `cat ASM.txt > result.txt` and `dd bs=1M` (a copy through a user
 buffer). Every command runs alternately with hexcheck in the listing's folder,
 so that both meet the same state of the machine; the tables give medians, and
@@ -108,28 +111,32 @@ class Bench:
         for shape, title in SHAPES:
             folder = self.make(shape, lines)
             shutil.copyfile(os.path.join(folder, "result.txt"), os.path.join(folder, "REPORT"))
-            ours, floors, peaks = [], [], []
+            ours, floors, buffered, peaks = [], [], [], []
             for _ in range(self.args.runs):
                 seconds, peak = self.hexcheck_run(folder, shape, lines)
                 ours.append(seconds)
                 peaks.append(peak)
                 floors.append(run("cat ASM.txt >/dev/null; cat REPORT > result.txt", folder)[0])
+                buffered.append(run("dd if=ASM.txt of=/dev/null bs=64K status=none; "
+                                    "dd if=REPORT of=result.txt bs=1M status=none", folder)[0])
             listing = os.path.join(folder, "ASM.txt")
             rows.append((shape, title, os.path.getsize(listing), statistics.median(ours),
-                         statistics.median(floors), max(peaks) * 1024, count(listing, b":")))
+                         statistics.median(floors), statistics.median(buffered),
+                         max(peaks) * 1024, count(listing, b":")))
             shutil.rmtree(folder)
         print()
         print(f"{lines:,} lines of each shape; medians of {self.args.runs} runs, "
-              "hexcheck and the I/O floor alternately")
+              "hexcheck, the I/O floor and the floor through a user buffer alternately")
         print()
-        print("| shape | listing MB | hexcheck s | I/O floor s | ratio | peak RSS MiB |")
-        print("|---|---:|---:|---:|---:|---:|")
-        for shape, title, size, ours, floor, peak, records in rows:
+        print("| shape | listing MB | hexcheck s | I/O floor s | ratio | through a buffer s "
+              "| ratio to it | peak RSS MiB |")
+        print("|---|---:|---:|---:|---:|---:|---:|---:|")
+        for shape, title, size, ours, floor, buffer_floor, peak, records in rows:
             limit = REPORT_FORM_BOUND if shape == "report" else SHAPE_BOUND
             ratio = self.bound(f"the {shape} shape", ours / floor, limit)
             self.memory(f"the {shape} shape", peak, records)
             print(f"| {title} | {size / 1e6:.1f} | {ours:.4f} | {floor:.4f} | {ratio} "
-                  f"| {peak / 2**20:.1f} |")
+                  f"| {buffer_floor:.4f} | {ours / buffer_floor:.2f} | {peak / 2**20:.1f} |")
         print(flush=True)
 
     def memory(self, what, peak, records):
