@@ -72,11 +72,12 @@ extern RecordList Records;
 inline constexpr std::size_t kLineLengthLimit = 32767;
 
 /// Reads `line` (without its line end) in one pass. The kLineSlack bytes
-/// after it must be readable, as they are for a line from a ListingReader. For a line that holds a
-/// ':' it appends the line's record to Records and returns true; for any
-/// other it returns false and leaves Records alone. Throws LineFailure for a
-/// byte value above FF, an address above 7FFFFFFF, or a line of
-/// kLineLengthLimit characters or more, when something follows the colon.
+/// after it must be readable, as they are for a line from a ListingReader.
+/// For a line that holds a ':' it appends the line's record to Records and
+/// returns true; for any other it returns false and leaves Records alone.
+/// Throws LineFailure for a byte value above FF, an address above 7FFFFFFF,
+/// or a line of kLineLengthLimit characters or more, when something follows
+/// the colon.
 bool ParseLine(std::string_view line);
 
 /// ParseLine one character at a time, for any line on any processor: what

@@ -29,8 +29,9 @@ struct ListingLine {
   std::uint64_t Number = 0;  // counted from 1, as the reader splits them
   std::uint64_t Length = 0;  // in characters, lone line feeds included
   bool IsLong = false;       // Length reached the reader's keep limit
-  std::string_view
-      Text;  // the whole line unless IsLong, then kLineSlack bytes; valid until the next read
+  // The whole line unless IsLong (empty then), followed by kLineSlack readable
+  // bytes; valid until the next read.
+  std::string_view Text;
   LongLineFacts Facts;  // set only when IsLong
 };
 
