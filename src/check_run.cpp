@@ -7,6 +7,7 @@
 
 #include "file_io.h"
 #include "hex_text.h"
+#include "line_window.h"
 #include "listing_reader.h"
 #include "report_form_line.h"
 #include "report_writer.h"
@@ -262,38 +263,37 @@ TakenLines CheckReportFormLines(std::string_view text, ReportWriter& writer,
   return CheckReportFormLinesWith<ReadReportFormLinePlain>(text, writer, NextAddress);
 }
 
-#if HEXCHECK_HAVE_SSSE3
-/// Checks the lines at the start of `text` that ReadShortLineSsse3 takes,
-/// with their line ends, up to the first other line, one that may end past
-/// the block, or the first that looks like one in report form: the lines
-/// after that are for CheckReportFormLines.
-[[gnu::target("ssse3")]] TakenLines CheckShortLinesSsse3(std::string_view text,
-                                                         ReportWriter& writer,
-                                                         std::int32_t& NextAddress) {
+#if HEXCHECK_HAVE_AVX2
+/// Checks the lines at the start of `text` that ReadLineWindow takes, with
+/// their line ends, up to the first other line, one that may end past the
+/// block, or the first that looks like one in report form: the lines after
+/// that are for CheckReportFormLines.
+[[gnu::target("avx2"), gnu::flatten]] TakenLines CheckWindowLinesAvx2(std::string_view text,
+                                                                     ReportWriter& writer,
+                                                                     std::int32_t& NextAddress) {
   const char* const start = text.data();
   const char* const end = start + text.size();
   const char* p = start;
   std::int32_t next = NextAddress;
   std::uint64_t count = 0;
   bool reportFormNext = false;
-  while (end - p > 32 && !reportFormNext) {
-    // The line ends at the first CR, and the byte after it tells whether an LF follows.
-    const __m128i cr = _mm_set1_epi8('\r');
-    const auto crs = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), cr))) |
-                     static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), cr)))
-                         << 16;
-    if (crs == 0)
+  // The window and the byte after it, which tells whether an LF follows a
+  // CR at its end, lie in the block; the block's slack covers the rest.
+  while (static_cast<std::size_t>(end - p) > kLineWindow && !reportFormNext) {
+    const LineWindow window = ClassifyLineWindow(p);
+    if (window.Cr == 0)
       break;
-    const auto length = static_cast<std::size_t>(__builtin_ctz(crs));
-    ShortLine read = ReadShortLineSsse3({p, length});
-    if (read == ShortLine::Other)
+    const auto length = static_cast<unsigned>(__builtin_ctzll(window.Cr));
+    ListingRecord record;
+    const WindowLine read = ReadLineWindow(p, length, window, record);
+    if (read == WindowLine::Other)
       break;
-    if (read == ShortLine::Appended) {
+    if (read == WindowLine::Record) {
+      Records.Append(record);
       char* out = writer.Space(kMaxReportLine);
-      writer.Commit(out + FormatReportLine(Records.Last(), next, out));
-      reportFormNext = LooksLikeReportForm({p, length});
+      std::int32_t following = AddressAfter(record.Address);
+      writer.Commit(PutLineRest(PutRecordTextSsse3(out, record), record, next, following));
+      reportFormNext = length == kReportFormTextSize && p[4] == ':' && record.Note == ' ';
     }
     p += length + 1;
     p += *p == '\n';
@@ -327,10 +327,10 @@ void CheckLines(ListingReader& reader, ReportWriter& writer) {
       TakenLines taken = CheckReportFormLines(reader.Unread(), writer, NextAddress);
       reader.Skip(taken.Size, taken.Count);
     }
-#if HEXCHECK_HAVE_SSSE3
-    // Other short lines too, where the processor can read them so.
-    if (HasSsse3()) {
-      TakenLines taken = CheckShortLinesSsse3(reader.Unread(), writer, NextAddress);
+#if HEXCHECK_HAVE_AVX2
+    // Most other lines too, where the processor can read them so.
+    if (HasAvx2()) {
+      TakenLines taken = CheckWindowLinesAvx2(reader.Unread(), writer, NextAddress);
       reader.Skip(taken.Size, taken.Count);
       reportFormLikely = taken.ReportFormNext;
       if (reportFormLikely)

@@ -85,18 +85,6 @@ bool ParseLine(std::string_view line);
 /// form is tested against.
 bool ParseLinePlain(std::string_view line);
 
-#if HEXCHECK_HAVE_SSSE3
-/// What ReadShortLineSsse3 made of a line.
-enum class ShortLine { NoColon, Appended, Other };
-
-/// ParseLine for a line of at most 32 characters, on processors with SSSE3:
-/// all its characters at once, where they are an address of up to eight hex
-/// digits below 7FFFFFF8, the colon, and single-space tokens of two digits
-/// of either case. Other, leaving Records alone, for any other line, which
-/// ParseLine reads one character at a time.
-[[gnu::target("ssse3")]] ShortLine ReadShortLineSsse3(std::string_view line);
-#endif
-
 /// The Check of eight bytes, Bytes[k] in bits 8k to 8k+7: their exclusive-or.
 inline std::uint8_t XorOf(std::uint64_t bytes) {
   bytes ^= bytes >> 32;
