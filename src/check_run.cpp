@@ -173,30 +173,56 @@ unsigned FlagSet(const std::array<std::uint8_t, 8>& record) {
   return set;
 }
 
-char* PutFlags(char* out, const ListingRecord& record) {
-  const FlagTexts& texts = kFlagTexts[FlagSet(record.Bytes)];
+#if HEXCHECK_HAVE_SSSE3
+/// FlagSet with SSSE3: the half-bytes of the eight bytes in one register,
+/// and the places that match each digit counted with one sum.
+[[gnu::target("ssse3")]] inline unsigned FlagSetSsse3(const std::array<std::uint8_t, 8>& record) {
+  std::uint64_t bytes;
+  std::memcpy(&bytes, record.data(), sizeof bytes);
+  const __m128i values = _mm_cvtsi64_si128(static_cast<long long>(bytes));
+  const __m128i lowHalf = _mm_set1_epi8(0x0F), one = _mm_set1_epi8(1);
+  // The high digits in places 0-7, the low ones in 8-15.
+  const __m128i digits = _mm_unpacklo_epi64(_mm_and_si128(_mm_srli_epi16(values, 4), lowHalf),
+                                            _mm_and_si128(values, lowHalf));
+  // Each sum of absolute differences adds up one half: how many high digits
+  // match in byte 0, how many low ones in byte 8.
+  const __m128i eights = _mm_sad_epu8(
+      _mm_and_si128(_mm_cmpeq_epi8(digits, _mm_set1_epi8(0x8)), one), _mm_setzero_si128());
+  const __m128i bs = _mm_sad_epu8(_mm_and_si128(_mm_cmpeq_epi8(digits, _mm_set1_epi8(0xB)), one),
+                                  _mm_setzero_si128());
+  // The counts in the order of kDigitFlags: {8x}, {x8}, {Bx}, {xB}.
+  const __m128i counts =
+      _mm_shuffle_epi8(_mm_or_si128(eights, _mm_slli_si128(bs, 1)),
+                       _mm_setr_epi8(0, 8, 1, 9, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(counts, one)));
+}
+#endif
+
+char* PutFlags(char* out, unsigned flagSet) {
+  const FlagTexts& texts = kFlagTexts[flagSet];
   // The whole text is copied whatever its size: one copy costs less than a
   // branch on which flags a line has, which cannot be guessed.
   std::memcpy(out, texts.Text, sizeof texts.Text);
   return out + texts.Size;
 }
 
-/// After the record text: the marker, the flags and the line end. Moves
-/// NextAddress on to `following`.
+/// After the record text: the marker, the flags of `flagSet` and the line
+/// end. Moves NextAddress on to `following`.
 inline char* PutLineRest(char* end, const ListingRecord& record, std::int32_t& NextAddress,
-                         std::int32_t following) {
+                         std::int32_t following, unsigned flagSet) {
   if (record.Address != NextAddress && NextAddress != 0) {
     end = Put(end, kLineEnd);
     end = Put(end, kMarkerLine);
     end = Put(end, kLineEnd);
   }
   NextAddress = following;
-  end = PutFlags(end, record);
+  end = PutFlags(end, flagSet);
   return Put(end, kLineEnd);
 }
 
 /// FormatReportLine for a line in report form (`line` is its first 29
 /// characters), copying its digits.
+template <unsigned (*Flags)(const std::array<std::uint8_t, 8>&)>
 inline char* PutReportFormLine(char* out, const char* line, const ListingRecord& record,
                                std::int32_t& NextAddress) {
   std::int32_t following = AddressAfter(record.Address);
@@ -207,7 +233,7 @@ inline char* PutReportFormLine(char* out, const char* line, const ListingRecord&
   end = PutHexByte(end, record.Check);
   *end++ = ')';
   *end++ = record.Note;
-  return PutLineRest(end, record, NextAddress, following);
+  return PutLineRest(end, record, NextAddress, following, Flags(record.Bytes));
 }
 
 /// Lines taken straight from the block: their bytes and their number.
@@ -225,7 +251,8 @@ bool LooksLikeReportForm(std::string_view line) {
 
 /// Checks the report-form lines, each with its line end, at the start of
 /// `text`, up to the first other line.
-template <bool (*ReadLine)(const char*, ReportFormLine&)>
+template <bool (*ReadLine)(const char*, ReportFormLine&),
+          unsigned (*Flags)(const std::array<std::uint8_t, 8>&)>
 inline TakenLines CheckReportFormLinesWith(std::string_view text, ReportWriter& writer,
                                            std::int32_t& NextAddress) {
   const char* const start = text.data();
@@ -238,7 +265,7 @@ inline TakenLines CheckReportFormLinesWith(std::string_view text, ReportWriter& 
   while (static_cast<std::size_t>(end - p) >= kReportFormLineSize && ReadLine(p, line)) {
     const ListingRecord record = AppendReportFormRecord(line);
     char* out = writer.Space(kMaxReportLine);
-    writer.Commit(PutReportFormLine(out, p, record, next));
+    writer.Commit(PutReportFormLine<Flags>(out, p, record, next));
     p += ReportFormLineSize(p);
     ++count;
   }
@@ -250,7 +277,7 @@ inline TakenLines CheckReportFormLinesWith(std::string_view text, ReportWriter& 
 // Flattened: the reader can only be inlined into code built for SSSE3 too.
 [[gnu::target("ssse3"), gnu::flatten]] TakenLines CheckReportFormLinesSsse3(
     std::string_view text, ReportWriter& writer, std::int32_t& NextAddress) {
-  return CheckReportFormLinesWith<ReadReportFormLineSsse3>(text, writer, NextAddress);
+  return CheckReportFormLinesWith<ReadReportFormLineSsse3, FlagSetSsse3>(text, writer, NextAddress);
 }
 #endif
 
@@ -260,7 +287,7 @@ TakenLines CheckReportFormLines(std::string_view text, ReportWriter& writer,
   if (HasSsse3())
     return CheckReportFormLinesSsse3(text, writer, NextAddress);
 #endif
-  return CheckReportFormLinesWith<ReadReportFormLinePlain>(text, writer, NextAddress);
+  return CheckReportFormLinesWith<ReadReportFormLinePlain, FlagSet>(text, writer, NextAddress);
 }
 
 #if HEXCHECK_HAVE_AVX2
@@ -269,35 +296,39 @@ TakenLines CheckReportFormLines(std::string_view text, ReportWriter& writer,
 /// block, or the first that looks like one in report form: the lines after
 /// that are for CheckReportFormLines.
 [[gnu::target("avx2"), gnu::flatten]] TakenLines CheckWindowLinesAvx2(std::string_view text,
-                                                                     ReportWriter& writer,
-                                                                     std::int32_t& NextAddress) {
+                                                                      ReportWriter& writer,
+                                                                      std::int32_t& NextAddress) {
   const char* const start = text.data();
   const char* const end = start + text.size();
   const char* p = start;
   std::int32_t next = NextAddress;
   std::uint64_t count = 0;
   bool reportFormNext = false;
-  // The window and the byte after it, which tells whether an LF follows a
-  // CR at its end, lie in the block; the block's slack covers the rest.
-  while (static_cast<std::size_t>(end - p) > kLineWindow && !reportFormNext) {
-    const LineWindow window = ClassifyLineWindow(p);
-    if (window.Cr == 0)
-      break;
-    const auto length = static_cast<unsigned>(__builtin_ctzll(window.Cr));
-    ListingRecord record;
-    const WindowLine read = ReadLineWindow(p, length, window, record);
-    if (read == WindowLine::Other)
-      break;
-    if (read == WindowLine::Record) {
+  constexpr unsigned kBatch = 32;
+  ListingRecord batch[kBatch];
+  bool stop = false;
+  while (!stop) {
+    unsigned taken = 0;
+    while (taken < kBatch && static_cast<std::size_t>(end - p) > kLineWindow) {
+      const LineWindow window = ClassifyLineWindow(p);
+      if (window.Cr == 0) { stop = true; break; }
+      const auto length = static_cast<unsigned>(__builtin_ctzll(window.Cr));
+      const WindowLine read = ReadLineWindow(p, length, window, batch[taken]);
+      if (read == WindowLine::Other) { stop = true; break; }
+      taken += read == WindowLine::Record;
+      p += length + 1;
+      p += *p == '\n';
+      ++count;
+    }
+    if (taken < kBatch) stop = true;
+    for (unsigned i = 0; i < taken; ++i) {
+      const ListingRecord& record = batch[i];
       Records.Append(record);
       char* out = writer.Space(kMaxReportLine);
       std::int32_t following = AddressAfter(record.Address);
-      writer.Commit(PutLineRest(PutRecordTextSsse3(out, record), record, next, following));
-      reportFormNext = length == kReportFormTextSize && p[4] == ':' && record.Note == ' ';
+      writer.Commit(PutLineRest(PutRecordTextSsse3(out, record), record, next, following,
+                                FlagSetSsse3(record.Bytes)));
     }
-    p += length + 1;
-    p += *p == '\n';
-    ++count;
   }
   NextAddress = next;
   return {static_cast<std::size_t>(p - start), count, reportFormNext};
@@ -364,11 +395,15 @@ std::size_t FormatReportLine(const ListingRecord& record, std::int32_t& NextAddr
   // Checked first, so that a failing record leaves no part of its line behind.
   std::int32_t following = AddressAfter(record.Address);
 #if HEXCHECK_HAVE_SSSE3
-  char* text = HasSsse3() ? PutRecordTextSsse3(out, record) : PutRecordText(out, record);
-#else
-  char* text = PutRecordText(out, record);
+  if (HasSsse3()) {
+    char* text = PutRecordTextSsse3(out, record);
+    return static_cast<std::size_t>(
+        PutLineRest(text, record, NextAddress, following, FlagSetSsse3(record.Bytes)) - out);
+  }
 #endif
-  return static_cast<std::size_t>(PutLineRest(text, record, NextAddress, following) - out);
+  char* text = PutRecordText(out, record);
+  return static_cast<std::size_t>(
+      PutLineRest(text, record, NextAddress, following, FlagSet(record.Bytes)) - out);
 }
 
 void CheckRun(ByteSource& listing, ByteSink& report, std::size_t blockSize) {

@@ -32,26 +32,10 @@ inline bool HasAvx2() {
 /// character at i.
 struct LineWindow {
   std::uint64_t Cr, Colon, Space, Hex, Blank;  // Blank: tab and line feed
-  std::uint64_t Foreign;  // no space, colon, digit or capital hex letter
+  std::uint64_t Foreign;                       // no space, colon, digit or capital hex letter
 };
 
 namespace window_detail {
-
-[[gnu::target("avx2")]] inline std::uint64_t BitsOf(__m256i head, __m256i tail) {
-  return static_cast<std::uint32_t>(_mm256_movemask_epi8(head)) |
-         std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(tail))} << 32;
-}
-
-[[gnu::target("avx2")]] inline std::uint64_t BitsEqual(__m256i head, __m256i tail, char c) {
-  const __m256i all = _mm256_set1_epi8(c);
-  return BitsOf(_mm256_cmpeq_epi8(head, all), _mm256_cmpeq_epi8(tail, all));
-}
-
-/// 0xFF in each byte of `x` from `low` to `low + span`.
-[[gnu::target("avx2")]] inline __m256i InRange(__m256i x, char low, char span) {
-  const __m256i offset = _mm256_sub_epi8(x, _mm256_set1_epi8(low));
-  return _mm256_cmpeq_epi8(_mm256_min_epu8(offset, _mm256_set1_epi8(span)), offset);
-}
 
 /// The values of hex digits of either case: the low half-byte, plus 9 for a
 /// letter (bit 6). Other characters give values that are never used.
@@ -76,25 +60,81 @@ inline constexpr unsigned kEightTokens = 8 * 3 - 1;  // characters from the firs
 
 }  // namespace window_detail
 
-/// The window at `text`; the kLineWindow bytes there must be readable.
-[[gnu::target("avx2")]] inline LineWindow ClassifyLineWindow(const char* text) {
+/// The kinds of the 32 characters of one half of a window, bit i for the
+/// character at i: what a LineWindow holds.
+struct HalfWindow {
+  std::uint32_t Colon, Space, Hex, Blank, Foreign;
+};
+
+namespace window_detail {
+
+[[gnu::target("avx2")]] inline std::uint32_t MaskOf(__m256i flags) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(flags));
+}
+
+/// The kinds of 32 characters. Each kind is a set of high half-bytes times a
+/// set of low ones, so a character's kinds are those its high half-byte
+/// allows and its low one too; bytes from 128 up allow none.
+[[gnu::target("avx2")]] inline HalfWindow ClassifyHalf(__m256i text) {
+  constexpr char kDigit = 1, kCapital = 2, kSmall = 4, kSpace = 8, kColon = 16, kBlank = 32;
+  constexpr char kLetter = kCapital | kSmall;
+  const __m256i byHigh = _mm256_setr_epi8(
+      kBlank, 0, kSpace, kDigit | kColon, kCapital, 0, kSmall, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //
+      kBlank, 0, kSpace, kDigit | kColon, kCapital, 0, kSmall, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m256i byLow =
+      _mm256_setr_epi8(kDigit | kSpace, kDigit | kLetter, kDigit | kLetter, kDigit | kLetter,
+                       kDigit | kLetter, kDigit | kLetter, kDigit | kLetter, kDigit, kDigit,
+                       kDigit | kBlank, kColon | kBlank, 0, 0, 0, 0, 0,  //
+                       kDigit | kSpace, kDigit | kLetter, kDigit | kLetter, kDigit | kLetter,
+                       kDigit | kLetter, kDigit | kLetter, kDigit | kLetter, kDigit, kDigit,
+                       kDigit | kBlank, kColon | kBlank, 0, 0, 0, 0, 0);
+  const __m256i lowHalf = _mm256_set1_epi8(0x0F);
+  const __m256i kinds = _mm256_and_si256(
+      _mm256_shuffle_epi8(byHigh, _mm256_and_si256(_mm256_srli_epi16(text, 4), lowHalf)),
+      _mm256_shuffle_epi8(byLow, _mm256_and_si256(text, lowHalf)));
+  const __m256i none = _mm256_setzero_si256();
+  HalfWindow half;
+  // A kind of one bit is moved up to bit 7, which movemask takes.
+  half.Space = MaskOf(_mm256_slli_epi16(kinds, 4));
+  half.Colon = MaskOf(_mm256_slli_epi16(kinds, 3));
+  half.Blank = MaskOf(_mm256_slli_epi16(kinds, 2));
+  half.Hex =
+      ~MaskOf(_mm256_cmpeq_epi8(_mm256_and_si256(kinds, _mm256_set1_epi8(kDigit | kLetter)), none));
+  half.Foreign = MaskOf(_mm256_cmpeq_epi8(
+      _mm256_and_si256(kinds, _mm256_set1_epi8(kDigit | kCapital | kSpace | kColon)), none));
+  return half;
+}
+
+[[gnu::target("avx2")]] inline std::uint32_t CrsOf(__m256i text) {
+  return MaskOf(_mm256_cmpeq_epi8(text, _mm256_set1_epi8('\r')));
+}
+
+}  // namespace window_detail
+
+/// The window at `text`, where the kLineWindow bytes must be readable. Only
+/// the CRs of the second half are there, and its other kinds are left 0, when
+/// a CR ends the line in the first half and `wholeWindow` is false.
+[[gnu::target("avx2")]] inline LineWindow ClassifyLineWindow(const char* text,
+                                                             bool wholeWindow = false) {
   using namespace window_detail;
   const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text));
   const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 32));
-  // Either case at once: OR 20 hex makes the capitals small and leaves the small letters so.
-  const __m256i small = _mm256_set1_epi8(0x20);
-  const std::uint64_t letters = BitsOf(InRange(_mm256_or_si256(head, small), 'a', 5),
-                                       InRange(_mm256_or_si256(tail, small), 'a', 5));
-  const std::uint64_t digits = BitsOf(InRange(head, '0', 9), InRange(tail, '0', 9));
-  // Bit 5 of every character, moved up to bit 7: set in the small letters.
-  const std::uint64_t bit5 = BitsOf(_mm256_slli_epi16(head, 2), _mm256_slli_epi16(tail, 2));
-  LineWindow window;
-  window.Cr = BitsEqual(head, tail, '\r');
-  window.Colon = BitsEqual(head, tail, ':');
-  window.Space = BitsEqual(head, tail, ' ');
-  window.Hex = digits | letters;
-  window.Blank = BitsEqual(head, tail, '\t') | BitsEqual(head, tail, '\n');
-  window.Foreign = ~(window.Space | window.Colon | digits | (letters & ~bit5));
+  const std::uint32_t headCrs = CrsOf(head);
+  const HalfWindow first = ClassifyHalf(head);
+  LineWindow window{headCrs | std::uint64_t{CrsOf(tail)} << 32,
+                    first.Colon,
+                    first.Space,
+                    first.Hex,
+                    first.Blank,
+                    first.Foreign};
+  if (headCrs == 0 || wholeWindow) {
+    const HalfWindow second = ClassifyHalf(tail);
+    window.Colon |= std::uint64_t{second.Colon} << 32;
+    window.Space |= std::uint64_t{second.Space} << 32;
+    window.Hex |= std::uint64_t{second.Hex} << 32;
+    window.Blank |= std::uint64_t{second.Blank} << 32;
+    window.Foreign |= std::uint64_t{second.Foreign} << 32;
+  }
   return window;
 }
 
@@ -132,7 +172,8 @@ enum class WindowLine { NoColon, Record, Other };
   const unsigned rest = length - start;
   const unsigned inTokens = rest < kEightTokens ? rest : kEightTokens;
   const std::uint64_t tokenPlaces = (std::uint64_t{1} << inTokens) - 1;
-  if ((inTokens + 1) % 3 != 0 || ((window.Hex >> start) & tokenPlaces) != (kTokenDigits & tokenPlaces) ||
+  if ((inTokens + 1) % 3 != 0 ||
+      ((window.Hex >> start) & tokenPlaces) != (kTokenDigits & tokenPlaces) ||
       ((window.Space >> start) & tokenPlaces) != (kTokenSpaces & tokenPlaces))
     return WindowLine::Other;
   if (rest > kEightTokens) {
@@ -162,11 +203,15 @@ enum class WindowLine { NoColon, Record, Other };
   const __m128i near = DigitValues(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tokens)));
   const __m128i far = DigitValues(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tokens + 8)));
   const __m128i firsts = _mm_or_si128(
-      _mm_shuffle_epi8(near, _mm_setr_epi8(0, 3, 6, 9, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
-      _mm_shuffle_epi8(far, _mm_setr_epi8(-1, -1, -1, -1, -1, 7, 10, 13, -1, -1, -1, -1, -1, -1, -1, -1)));
+      _mm_shuffle_epi8(near,
+                       _mm_setr_epi8(0, 3, 6, 9, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
+      _mm_shuffle_epi8(
+          far, _mm_setr_epi8(-1, -1, -1, -1, -1, 7, 10, 13, -1, -1, -1, -1, -1, -1, -1, -1)));
   const __m128i seconds = _mm_or_si128(
-      _mm_shuffle_epi8(near, _mm_setr_epi8(1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
-      _mm_shuffle_epi8(far, _mm_setr_epi8(-1, -1, -1, -1, -1, 8, 11, 14, -1, -1, -1, -1, -1, -1, -1, -1)));
+      _mm_shuffle_epi8(near,
+                       _mm_setr_epi8(1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
+      _mm_shuffle_epi8(
+          far, _mm_setr_epi8(-1, -1, -1, -1, -1, 8, 11, 14, -1, -1, -1, -1, -1, -1, -1, -1)));
   // Digits are below 16: shifted up, none crosses into the next byte.
   auto bytes = static_cast<std::uint64_t>(
       _mm_cvtsi128_si64(_mm_or_si128(_mm_slli_epi16(firsts, 4), seconds)));

@@ -215,7 +215,7 @@ namespace {
 [[gnu::target("avx2"), gnu::flatten]] WindowLine ReadLineInWindow(std::string_view line,
                                                                  ListingRecord& record) {
   return ReadLineWindow(line.data(), static_cast<unsigned>(line.size()),
-                        ClassifyLineWindow(line.data()), record);
+                        ClassifyLineWindow(line.data(), true), record);
 }
 }  // namespace
 #endif
