@@ -12,6 +12,7 @@
 #include "report_form_line.h"
 #include "report_writer.h"
 #include "run_failure.h"
+#include "token_line.h"
 #include "user_notice.h"
 
 namespace MainMod {
@@ -290,38 +291,39 @@ TakenLines CheckReportFormLines(std::string_view text, ReportWriter& writer,
   return CheckReportFormLinesWith<ReadReportFormLinePlain, FlagSet>(text, writer, NextAddress);
 }
 
-#if HEXCHECK_HAVE_AVX2
-/// Checks the lines at the start of `text` that ReadLineWindow takes, with
-/// their line ends, up to the first other line, one that may end past the
-/// block, or the first that looks like one in report form: the lines after
-/// that are for CheckReportFormLines.
-[[gnu::target("avx2"), gnu::flatten]] TakenLines CheckWindowLinesAvx2(std::string_view text,
-                                                                      ReportWriter& writer,
-                                                                      std::int32_t& NextAddress) {
+#if HEXCHECK_HAVE_SSSE3
+/// Checks the lines at the start of `text` that ReadTokenLine takes, with
+/// their line ends, up to the first other line.
+[[gnu::target("ssse3"), gnu::flatten]] TakenLines CheckTokenLinesSsse3(std::string_view text,
+                                                                       ReportWriter& writer,
+                                                                       std::int32_t& NextAddress) {
   const char* const start = text.data();
   const char* const end = start + text.size();
   const char* p = start;
   std::int32_t next = NextAddress;
   std::uint64_t count = 0;
-  bool reportFormNext = false;
+  // Lines are read a batch at a time, then their report lines written: each
+  // loop is short enough for the processor to work on several lines at once.
   constexpr unsigned kBatch = 32;
   ListingRecord batch[kBatch];
-  bool stop = false;
-  while (!stop) {
-    unsigned taken = 0;
-    while (taken < kBatch && static_cast<std::size_t>(end - p) > kLineWindow) {
-      const LineWindow window = ClassifyLineWindow(p);
-      if (window.Cr == 0) { stop = true; break; }
-      const auto length = static_cast<unsigned>(__builtin_ctzll(window.Cr));
-      const WindowLine read = ReadLineWindow(p, length, window, batch[taken]);
-      if (read == WindowLine::Other) { stop = true; break; }
-      taken += read == WindowLine::Record;
-      p += length + 1;
+  for (bool more = true; more;) {
+    unsigned records = 0;
+    while (records < kBatch) {
+      if (static_cast<std::size_t>(end - p) <= kTokenLineReach) {
+        more = false;
+        break;
+      }
+      const TokenLine line = ReadTokenLine(p, end, batch[records]);
+      if (line.Read == TokenLine::kOther) {
+        more = false;
+        break;
+      }
+      records += line.Read == TokenLine::kRecord;
+      p += line.Length + 1;
       p += *p == '\n';
       ++count;
     }
-    if (taken < kBatch) stop = true;
-    for (unsigned i = 0; i < taken; ++i) {
+    for (unsigned i = 0; i < records; ++i) {
       const ListingRecord& record = batch[i];
       Records.Append(record);
       char* out = writer.Space(kMaxReportLine);
@@ -331,7 +333,7 @@ TakenLines CheckReportFormLines(std::string_view text, ReportWriter& writer,
     }
   }
   NextAddress = next;
-  return {static_cast<std::size_t>(p - start), count, reportFormNext};
+  return {static_cast<std::size_t>(p - start), count};
 }
 #endif
 
@@ -358,10 +360,10 @@ void CheckLines(ListingReader& reader, ReportWriter& writer) {
       TakenLines taken = CheckReportFormLines(reader.Unread(), writer, NextAddress);
       reader.Skip(taken.Size, taken.Count);
     }
-#if HEXCHECK_HAVE_AVX2
+#if HEXCHECK_HAVE_SSSE3
     // Most other lines too, where the processor can read them so.
-    if (HasAvx2()) {
-      TakenLines taken = CheckWindowLinesAvx2(reader.Unread(), writer, NextAddress);
+    if (HasSsse3()) {
+      TakenLines taken = CheckTokenLinesSsse3(reader.Unread(), writer, NextAddress);
       reader.Skip(taken.Size, taken.Count);
       reportFormLikely = taken.ReportFormNext;
       if (reportFormLikely)
