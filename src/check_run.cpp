@@ -293,47 +293,71 @@ TakenLines CheckReportFormLines(std::string_view text, ReportWriter& writer,
 
 #if HEXCHECK_HAVE_SSSE3
 /// Checks the lines at the start of `text` that ReadTokenLine takes, with
-/// their line ends, up to the first other line.
+/// their line ends, up to the first other line or the first that ends
+/// within kTokenLineReach of the text's end.
 [[gnu::target("ssse3"), gnu::flatten]] TakenLines CheckTokenLinesSsse3(std::string_view text,
                                                                        ReportWriter& writer,
                                                                        std::int32_t& NextAddress) {
   const char* const start = text.data();
-  const char* const end = start + text.size();
-  const char* p = start;
+  if (text.size() <= kTokenLineReach + 16)
+    return {};
+  const char* const limit = start + text.size() - kTokenLineReach;
   std::int32_t next = NextAddress;
   std::uint64_t count = 0;
-  // Lines are read a batch at a time, then their report lines written: each
-  // loop is short enough for the processor to work on several lines at once.
+  // The CRs are found apart from the lines, 16 characters at a time, so that
+  // no line waits for the one before it to be read.
+  const char* segment = start;
+  std::uint32_t crs = 0;  // those in `segment` not yet taken, bit i for the character at i
+  const __m128i cr = _mm_set1_epi8('\r');
+  crs = static_cast<std::uint32_t>(_mm_movemask_epi8(
+      _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(segment)), cr)));
+  // A batch of lines is read, then their report lines are written: each loop
+  // is short enough for the processor to work on several lines at once.
   constexpr unsigned kBatch = 32;
-  ListingRecord batch[kBatch];
+  const char* starts[kBatch + 1];
+  std::size_t lengths[kBatch];
+  ListingRecord records[kBatch];
+  starts[0] = start;
   for (bool more = true; more;) {
-    unsigned records = 0;
-    while (records < kBatch) {
-      if (static_cast<std::size_t>(end - p) <= kTokenLineReach) {
+    unsigned lines = 0;
+    while (lines < kBatch) {
+      while (crs == 0 && segment + 16 < limit) {
+        segment += 16;
+        crs = static_cast<std::uint32_t>(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(segment)), cr)));
+      }
+      const char* end = segment + __builtin_ctz(crs | 0x10000);
+      if (end >= limit) {
         more = false;
         break;
       }
-      const TokenLine line = ReadTokenLine(p, end, batch[records]);
-      if (line.Read == TokenLine::kOther) {
-        more = false;
-        break;
-      }
-      records += line.Read == TokenLine::kRecord;
-      p += line.Length + 1;
-      p += *p == '\n';
-      ++count;
+      crs &= crs - 1;
+      lengths[lines] = static_cast<std::size_t>(end - starts[lines]);
+      starts[lines + 1] = end + 1 + (end[1] == '\n');
+      ++lines;
     }
-    for (unsigned i = 0; i < records; ++i) {
-      const ListingRecord& record = batch[i];
+    unsigned taken = 0, read = 0;
+    for (; taken < lines; ++taken) {
+      const TokenLine line = ReadTokenLine(starts[taken], lengths[taken], records[read]);
+      if (line == TokenLine::kOther) {
+        more = false;
+        break;
+      }
+      read += line == TokenLine::kRecord;
+    }
+    for (unsigned i = 0; i < read; ++i) {
+      const ListingRecord& record = records[i];
       Records.Append(record);
       char* out = writer.Space(kMaxReportLine);
       std::int32_t following = AddressAfter(record.Address);
       writer.Commit(PutLineRest(PutRecordTextSsse3(out, record), record, next, following,
                                 FlagSetSsse3(record.Bytes)));
     }
+    count += taken;
+    starts[0] = starts[taken];
   }
   NextAddress = next;
-  return {static_cast<std::size_t>(p - start), count};
+  return {static_cast<std::size_t>(starts[0] - start), count};
 }
 #endif
 

@@ -13,15 +13,11 @@
 
 namespace MainMod {
 
-/// How far ReadTokenLine may look from a line's start: the data must reach
-/// past this, and kLineSlack readable bytes follow the data.
-inline constexpr std::size_t kTokenLineReach = 64;
+/// How far ReadTokenLine may look from a line's start, whatever its length.
+inline constexpr std::size_t kTokenLineReach = 49;
 
-/// What ReadTokenLine made of the line at the start of a text.
-struct TokenLine {
-  enum Kind { kNoColon, kRecord, kOther } Read = kOther;
-  std::size_t Length = 0;  // without the line end, unless kOther
-};
+/// What ReadTokenLine made of a line.
+enum class TokenLine { kNoColon, kRecord, kOther };
 
 #if HEXCHECK_HAVE_SSSE3
 
@@ -69,91 +65,66 @@ struct Kinds {
 
 }  // namespace token_line_detail
 
-/// ParseLine for the line at `text`, ended by a CR before `end`, where it is
-/// an address of up to eight hex digits below 7FFFFFF8, the colon, and up to
+/// ParseLine for the `length` characters at `text`, where they are an
+/// address of up to eight hex digits below 7FFFFFF8, the colon, and up to
 /// eight tokens of two hex digits of either case each after one space; after
-/// the eighth, if anything, spaces and then a character that is neither a
-/// hex digit, a colon, a tab nor a line feed (a comment). Also a line of up
-/// to 15 characters without a colon (kNoColon), and a line that ends right
-/// after its colon. The record goes into `record`; kOther, leaving it
-/// unspecified, for every other line. Needs `end - text` above
-/// kTokenLineReach.
-[[gnu::target("ssse3")]] inline TokenLine ReadTokenLine(const char* text, const char* end,
+/// the eighth, if anything, spaces and then a character that is neither a hex
+/// digit, a colon, a tab nor a line feed (a comment). Also a line of up to 16
+/// characters without a colon (kNoColon) and one that ends right after its
+/// colon. The record goes into `record`; kOther, leaving it unspecified, for
+/// every other line. The kTokenLineReach bytes from `text` must be readable.
+[[gnu::target("ssse3")]] inline TokenLine ReadTokenLine(const char* text, std::size_t length,
                                                         ListingRecord& record) {
   using namespace token_line_detail;
   const __m128i head = Load(text);
-  const std::uint32_t headColons = BitsEqual(head, ':');
-  const std::uint32_t headCrs = BitsEqual(head, '\r');
-  // The first colon, if it comes before the first CR.
-  const std::uint32_t colons = headColons & ((headCrs & -headCrs) - 1);
+  const std::uint32_t inHead = length < 16 ? (1u << length) - 1 : 0xFFFF;
+  const std::uint32_t colons = BitsEqual(head, ':') & inHead;
   if (colons == 0)
-    return headCrs
-               ? TokenLine{TokenLine::kNoColon, static_cast<std::size_t>(__builtin_ctz(headCrs))}
-               : TokenLine{};
+    return length <= 16 ? TokenLine::kNoColon : TokenLine::kOther;
   const auto colon = static_cast<unsigned>(__builtin_ctz(colons));
   if (colon > 8)
-    return {};
-  const char* tokens = text + colon + 1;
-  if (*tokens == '\r') {
+    return TokenLine::kOther;
+  const std::size_t inTokens = length - colon - 1;
+  if (inTokens == 0) {
     record = ListingRecord{};  // nothing after the colon
-    return {TokenLine::kRecord, colon + std::size_t{1}};
+    return TokenLine::kRecord;
   }
 
   const Kinds headKinds = KindsOf(head);
   const std::uint32_t beforeColon = (1u << colon) - 1;
   if (BitsWithout(headKinds.Of, kHex) & beforeColon)
-    return {};
+    return TokenLine::kOther;
   // Seen from the colon on: space, digit, digit for each token.
+  const char* tokens = text + colon + 1;
   const __m128i near = Load(tokens), far = Load(tokens + 16);
   const Kinds nearKinds = KindsOf(near), farKinds = KindsOf(far);
   const __m128i nearNeeds = _mm_setr_epi8(kSpace, kHex, kHex, kSpace, kHex, kHex, kSpace, kHex,
                                           kHex, kSpace, kHex, kHex, kSpace, kHex, kHex, kSpace);
   const __m128i farNeeds =
       _mm_setr_epi8(kHex, kHex, kSpace, kHex, kHex, kSpace, kHex, kHex, 0, 0, 0, 0, 0, 0, 0, 0);
-  const std::uint32_t misfits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
-                                    _mm_and_si128(nearKinds.Of, nearNeeds), _mm_setzero_si128()))) |
-                                static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
-                                    _mm_and_si128(farKinds.Of, farNeeds), _mm_setzero_si128())))
-                                    << 16;
-  // Where the tokens end: at 3 for each, 24 at most.
-  const auto fitting = static_cast<unsigned>(__builtin_ctz(misfits));
-  if (fitting == 0 || fitting % 3 != 0)
-    return {};
-  const std::uint32_t crs = BitsEqual(near, '\r') | BitsEqual(far, '\r') << 16;
-  std::size_t length = colon + 1 + fitting;
+  const std::uint32_t misfits = BitsWithout(_mm_and_si128(nearKinds.Of, nearNeeds), ~0) |
+                                BitsWithout(_mm_and_si128(farKinds.Of, farNeeds), ~0) << 16;
+  // The tokens end at a multiple of 3 characters, 24 at most.
+  const unsigned fitting = inTokens < 24 ? static_cast<unsigned>(inTokens) : 24;
+  if (fitting % 3 != 0 || (misfits & ((1u << fitting) - 1)) != 0)
+    return TokenLine::kOther;
   bool comment = false;
-  if (!(crs >> fitting & 1)) {
-    if (fitting < 24)
-      return {};
-    // After the eighth token: spaces, which its reading drops, then a CR or
-    // a character that ends the reading, and the rest is only for the note.
+  if (inTokens > 24) {
+    // After the eighth token: spaces, which its reading drops, then a
+    // character that ends the reading; the rest is only for the note.
     const __m128i rest = Load(tokens + 24);
-    const std::uint32_t blanks = BitsEqual(rest, ' ');
-    if (blanks == 0xFFFF)
-      return {};
-    const auto first = static_cast<unsigned>(__builtin_ctz(~blanks));
-    const std::uint32_t restCrs = BitsEqual(rest, '\r') >> first;
-    const std::uint32_t stops =
-        BitsWithout(KindsOf(rest).Of, kHex | kColon | kCr | kBlank | kSpace);
-    if (!(restCrs & 1)) {
-      if (!(stops >> first & 1))
-        return {};
+    const std::uint32_t inRest = inTokens - 24 < 16 ? (1u << (inTokens - 24)) - 1 : 0xFFFF;
+    const std::uint32_t blanks = BitsEqual(rest, ' ') | ~inRest;
+    if (blanks != ~0u) {
+      const std::uint32_t stops = BitsWithout(KindsOf(rest).Of, kHex | kColon | kBlank | kSpace);
+      if (!(stops >> __builtin_ctz(~blanks) & 1))
+        return TokenLine::kOther;
       comment = true;  // a character that ends the reading has no place in a listing
+    } else if (inTokens - 24 > 16) {
+      return TokenLine::kOther;
     }
-    const char* cr = tokens + 24 + first;
-    for (std::uint32_t found = restCrs;;) {
-      if (found) {
-        cr += __builtin_ctz(found);
-        break;
-      }
-      cr += 16 - (cr - tokens - 24) % 16;  // the next 16 from a multiple of 16 after `rest`
-      if (end - cr <= 16)
-        return {};
-      found = BitsEqual(Load(cr), '\r');
-    }
-    length = static_cast<std::size_t>(cr - text);
-    if (end - cr < 2 || length >= kLineLengthLimit)
-      return {};  // ends past the data, or fails
+    if (length >= kLineLengthLimit)
+      return TokenLine::kOther;  // fails
   }
 
   // The address: its digits moved to end at place 7, then joined in pairs.
@@ -167,7 +138,7 @@ struct Kinds {
       _mm_cvtsi128_si64(_mm_madd_epi16(pairs, _mm_set1_epi32(0x00010100))));
   const auto address = static_cast<std::uint32_t>(halves << 16 | halves >> 32);
   if (address > INT32_MAX - 8)
-    return {};  // read again for the failure's message
+    return TokenLine::kOther;  // read again for the failure's message
 
   const __m128i firsts = _mm_or_si128(
       _mm_shuffle_epi8(nearKinds.Values,
@@ -194,7 +165,7 @@ struct Kinds {
   std::memcpy(record.Bytes.data(), &bytes, sizeof bytes);
   record.Check = XorOf(bytes);
   record.Note = small || comment ? '?' : ' ';
-  return {TokenLine::kRecord, length};
+  return TokenLine::kRecord;
 }
 
 #endif
