@@ -16,6 +16,7 @@
 #include "plain_check_run.h"
 #include "report_form_line.h"
 #include "run_failure.h"
+#include "token_line.h"
 
 namespace {
 
@@ -353,17 +354,18 @@ void CompareLineReaders(const std::vector<Line>& lines) {
   if (!MainMod::HasSsse3())
     return;
   for (const Line& line : lines) {
-    if (line.Text.size() > 32)
-      continue;
     std::string padded(line.Text);
     padded.append(MainMod::kLineSlack, ':');  // bytes that must not count
     std::string_view text(padded.data(), line.Text.size());
     bool taken = true;
     std::string fast = RecordOf(
         [&taken](std::string_view t) {
-          MainMod::ShortLine read = MainMod::ReadShortLineSsse3(t);
-          taken = read != MainMod::ShortLine::Other;
-          return read == MainMod::ShortLine::Appended;
+          MainMod::ListingRecord record;
+          MainMod::TokenLine read = MainMod::ReadTokenLineFor(t, record);
+          taken = read != MainMod::TokenLine::kOther;
+          if (read == MainMod::TokenLine::kRecord)
+            MainMod::Records.Append(record);
+          return read == MainMod::TokenLine::kRecord;
         },
         text);
     if (taken && fast != RecordOf(MainMod::ParseLinePlain, text))

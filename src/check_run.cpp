@@ -7,7 +7,6 @@
 
 #include "file_io.h"
 #include "hex_text.h"
-#include "line_window.h"
 #include "listing_reader.h"
 #include "report_form_line.h"
 #include "report_writer.h"

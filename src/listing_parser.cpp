@@ -5,8 +5,8 @@
 
 #include "file_io.h"
 #include "hex_text.h"
-#include "line_window.h"
 #include "run_failure.h"
+#include "token_line.h"
 
 namespace MainMod {
 
@@ -210,27 +210,24 @@ std::uint64_t ReadTokens(Text p, Text end, unsigned& kinds) {
   return true;
 }
 
-#if HEXCHECK_HAVE_AVX2
-namespace {
-[[gnu::target("avx2"), gnu::flatten]] WindowLine ReadLineInWindow(std::string_view line,
-                                                                 ListingRecord& record) {
-  return ReadLineWindow(line.data(), static_cast<unsigned>(line.size()),
-                        ClassifyLineWindow(line.data(), true), record);
+#if HEXCHECK_HAVE_SSSE3
+[[gnu::target("ssse3"), gnu::flatten]] TokenLine ReadTokenLineFor(std::string_view line,
+                                                                  ListingRecord& record) {
+  return ReadTokenLine(line.data(), line.size(), record);
 }
-}  // namespace
 #endif
 
 bool ParseLine(std::string_view line) {
-#if HEXCHECK_HAVE_AVX2
-  if (line.size() < kLineWindow && HasAvx2()) {
+#if HEXCHECK_HAVE_SSSE3
+  if (HasSsse3()) {
     ListingRecord record;
-    switch (ReadLineInWindow(line, record)) {
-      case WindowLine::NoColon:
+    switch (ReadTokenLineFor(line, record)) {
+      case TokenLine::kNoColon:
         return false;
-      case WindowLine::Record:
+      case TokenLine::kRecord:
         Records.Append(record);
         return true;
-      case WindowLine::Other:
+      case TokenLine::kOther:
         break;
     }
   }

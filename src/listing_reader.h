@@ -15,7 +15,7 @@ namespace MainMod {
 
 /// Every line's text is followed by this many readable bytes, whatever they
 /// hold, so that its reader may load whole words past its end.
-inline constexpr std::size_t kLineSlack = 64;
+inline constexpr std::size_t kLineSlack = 32;
 
 /// What is known of a line too long to keep, gathered as it streams past.
 struct LongLineFacts {
