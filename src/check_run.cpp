@@ -220,20 +220,54 @@ inline char* PutLineRest(char* end, const ListingRecord& record, std::int32_t& N
   return Put(end, kLineEnd);
 }
 
-/// FormatReportLine for a line in report form (`line` is its first 29
-/// characters), copying its digits.
-template <unsigned (*Flags)(const std::array<std::uint8_t, 8>&)>
-inline char* PutReportFormLine(char* out, const char* line, const ListingRecord& record,
+/// The record text of a report-form text in capitals: its four digits, a
+/// space, the colon and the tokens. Writes 29 bytes.
+inline char* PutReportFormTextPlain(char* out, const char* text) {
+  std::memcpy(out, text, 4);
+  out[4] = ' ';
+  std::memcpy(out + 5, text + 4, 1 + 8 * 3);  // the colon and the tokens
+  for (int i = 0; i < 5 + 1 + 8 * 3; ++i)
+    out[i] = static_cast<char>(out[i] & ~((out[i] & 0x40) >> 1));  // a small letter made capital
+  return out + 5 + 1 + 8 * 3;
+}
+
+#if HEXCHECK_HAVE_SSSE3
+/// The 16 characters at `text`, letters in capitals: letters have bit 6,
+/// and clearing their bit 5 makes a small one capital.
+[[gnu::target("ssse3")]] inline __m128i CapitalsOf(const char* text) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+  return _mm_andnot_si128(_mm_srli_epi16(_mm_and_si128(x, _mm_set1_epi8(0x40)), 1), x);
+}
+
+/// PutReportFormTextPlain sixteen characters at a time; writes 30 bytes.
+[[gnu::target("ssse3")]] inline char* PutReportFormTextSsse3(char* out, const char* text) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), CapitalsOf(text));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 5), CapitalsOf(text + 4));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 14), CapitalsOf(text + 13));
+  out[4] = ' ';
+  return out + 5 + 1 + 8 * 3;
+}
+#endif
+
+/// FormatReportLine for a line whose report-form text is at `text`, copying its digits.
+template <unsigned (*Flags)(const std::array<std::uint8_t, 8>&),
+          char* (*PutText)(char*, const char*)>
+inline char* PutReportFormLine(char* out, const char* text, const ListingRecord& record,
                                std::int32_t& NextAddress) {
   std::int32_t following = AddressAfter(record.Address);
-  std::memcpy(out, line, 4);
-  out[4] = ' ';
-  std::memcpy(out + 5, line + 4, 1 + 8 * 3);  // the colon and the tokens
-  char* end = Put(out + 5 + 1 + 8 * 3, " ($");
+  char* end = Put(PutText(out, text), " ($");
   end = PutHexByte(end, record.Check);
   *end++ = ')';
   *end++ = record.Note;
   return PutLineRest(end, record, NextAddress, following, Flags(record.Bytes));
+}
+
+/// Whether `c`, met after the eighth token, ends its hex reading, and so the
+/// line's numbers: any character but a hex digit, a space, a colon, a tab, a
+/// line feed or a CR. None of these has a place in a listing.
+inline bool EndsHexReading(char c) {
+  return (kDigitValues[static_cast<unsigned char>(c)] & 16) && c != ' ' && c != ':' && c != '\t' &&
+         c != '\n' && c != '\r';
 }
 
 /// Lines taken straight from the block: their bytes and their number.
@@ -243,16 +277,78 @@ struct TakenLines {
   bool ReportFormNext = false;  // the last line looked like one in report form
 };
 
-/// Whether `line`, which gave the newest record, could be "HHHH: HH HH HH
-/// HH HH HH HH HH": then the lines after it are likely to be so too.
-bool LooksLikeReportForm(std::string_view line) {
-  return line.size() == kReportFormTextSize && line[4] == ':' && Records.Last().Note == ' ';
+/// Whether the `length` characters at `text` may hold a report-form text:
+/// its colon after four to seven characters, and the eight tokens.
+inline bool LooksLikeReportFormText(const char* text, std::size_t length) {
+  std::uint32_t places;
+  std::memcpy(&places, text + 4, sizeof places);
+  // A byte of 0 where a colon is: the usual test for a zero byte in a word.
+  places ^= 0x3A3A3A3A;
+  return length >= kReportFormTextSize && ((places - 0x01010101) & ~places & 0x80808080) != 0;
 }
 
-/// Checks the report-form lines, each with its line end, at the start of
-/// `text`, up to the first other line.
+/// How far the report-form way looks from a line's start.
+constexpr std::size_t kReportFormReach = 64;
+
+/// Checks the lines at the start of `text` that hold a report-form text,
+/// each with its line end, up to the first other line: an address of four
+/// to seven digits, of which the reader takes the last four, eight tokens,
+/// and after them a CR, or spaces and a comment.
+/// Reads the line at `p` if it holds a report-form text, as ParseLine would,
+/// into `record`: the text at `form`, the line's CR at `cr`, before `end - 1`.
+template <bool (*ReadLine)(const char*, ReportFormLine&)>
+inline bool ReadReportFormLineAt(const char* p, const char* end, ListingRecord& record,
+                                 const char*& form, const char*& cr) {
+  unsigned colon = 4;
+  while (colon < 8 && p[colon] != ':')
+    ++colon;
+  form = p + colon - 4;
+  ReportFormLine line;
+  if (colon == 8 || !ReadLine(form, line))
+    return false;
+  // The address digits before the last four.
+  unsigned leading = 0;
+  std::int32_t high = 0;
+  for (const char* digit = p; digit != form; ++digit) {
+    unsigned value = kDigitValues[static_cast<unsigned char>(*digit)];
+    leading |= value;
+    high = high << 4 | static_cast<std::int32_t>(value & 15);
+  }
+  if (leading & 16)
+    return false;
+  bool foreign = line.Small || (leading & 32);
+  cr = form + kReportFormTextSize;
+  if (!line.Ends) {
+    // The eighth token's reading drops spaces and ends at any other
+    // character but a digit, a tab or a line feed.
+    const char* after = cr;
+    while (*after == ' ' && after != cr + 16)
+      ++after;
+    if (*after != '\r') {
+      if (!EndsHexReading(*after))
+        return false;
+      foreign = true;
+      after =
+          static_cast<const char*>(std::memchr(after, '\r', static_cast<std::size_t>(end - after)));
+      if (after == nullptr)
+        return false;
+    }
+    cr = after;
+    if (end - cr < 2 || static_cast<std::size_t>(cr - p) >= kLineLengthLimit)
+      return false;  // the line ends past the block, or fails
+  }
+  record = {high << 16 | line.Address, line.Bytes, XorOf(line.Bytes), foreign ? '?' : ' '};
+  return true;
+}
+
+/// Checks the lines at the start of `text` that hold a report-form text,
+/// each with its line end, up to the first other line: an address of four
+/// to seven digits, of which the reader takes the last four, eight tokens,
+/// and after them a CR, or spaces and a comment. Where `kOtherLines`, a
+/// line of fewer than 32 characters that ReadTokenLine takes comes too.
 template <bool (*ReadLine)(const char*, ReportFormLine&),
-          unsigned (*Flags)(const std::array<std::uint8_t, 8>&)>
+          unsigned (*Flags)(const std::array<std::uint8_t, 8>&),
+          char* (*PutText)(char*, const char*), bool kOtherLines>
 inline TakenLines CheckReportFormLinesWith(std::string_view text, ReportWriter& writer,
                                            std::int32_t& NextAddress) {
   const char* const start = text.data();
@@ -261,12 +357,44 @@ inline TakenLines CheckReportFormLinesWith(std::string_view text, ReportWriter& 
   // A copy the compiler can keep in a register: the report's bytes could alias the caller's.
   std::int32_t next = NextAddress;
   std::uint64_t count = 0;
-  ReportFormLine line;
-  while (static_cast<std::size_t>(end - p) >= kReportFormLineSize && ReadLine(p, line)) {
-    const ListingRecord record = AppendReportFormRecord(line);
-    char* out = writer.Space(kMaxReportLine);
-    writer.Commit(PutReportFormLine<Flags>(out, p, record, next));
-    p += ReportFormLineSize(p);
+  while (static_cast<std::size_t>(end - p) > kReportFormReach) {
+    ListingRecord record;
+    const char* form;
+    const char* cr;
+    if (ReadReportFormLineAt<ReadLine>(p, end, record, form, cr)) {
+      Records.Append(record);
+      char* out = writer.Space(kMaxReportLine);
+      writer.Commit(PutReportFormLine<Flags, PutText>(out, form, record, next));
+    } else {
+#if HEXCHECK_HAVE_SSSE3
+      if constexpr (!kOtherLines) {
+        break;
+      } else {
+        const __m128i crChar = _mm_set1_epi8('\r');
+        const auto crs = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), crChar))) |
+                         static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), crChar)))
+                             << 16;
+        if (crs == 0)
+          break;
+        cr = p + __builtin_ctz(crs);
+        const TokenLine read = ReadTokenLine(p, static_cast<std::size_t>(cr - p), record);
+        if (read == TokenLine::kOther)
+          break;
+        if (read == TokenLine::kRecord) {
+          Records.Append(record);
+          char* out = writer.Space(kMaxReportLine);
+          std::int32_t following = AddressAfter(record.Address);
+          writer.Commit(PutLineRest(PutRecordTextSsse3(out, record), record, next, following,
+                                    FlagSetSsse3(record.Bytes)));
+        }
+      }
+#else
+      break;
+#endif
+    }
+    p = cr + 1 + (cr[1] == '\n');
     ++count;
   }
   NextAddress = next;
@@ -277,7 +405,8 @@ inline TakenLines CheckReportFormLinesWith(std::string_view text, ReportWriter& 
 // Flattened: the reader can only be inlined into code built for SSSE3 too.
 [[gnu::target("ssse3"), gnu::flatten]] TakenLines CheckReportFormLinesSsse3(
     std::string_view text, ReportWriter& writer, std::int32_t& NextAddress) {
-  return CheckReportFormLinesWith<ReadReportFormLineSsse3, FlagSetSsse3>(text, writer, NextAddress);
+  return CheckReportFormLinesWith<ReadReportFormLineSsse3, FlagSetSsse3, PutReportFormTextSsse3,
+                                  true>(text, writer, NextAddress);
 }
 #endif
 
@@ -287,7 +416,8 @@ TakenLines CheckReportFormLines(std::string_view text, ReportWriter& writer,
   if (HasSsse3())
     return CheckReportFormLinesSsse3(text, writer, NextAddress);
 #endif
-  return CheckReportFormLinesWith<ReadReportFormLinePlain, FlagSet>(text, writer, NextAddress);
+  return CheckReportFormLinesWith<ReadReportFormLinePlain, FlagSet, PutReportFormTextPlain, false>(
+      text, writer, NextAddress);
 }
 
 #if HEXCHECK_HAVE_SSSE3
@@ -303,6 +433,7 @@ TakenLines CheckReportFormLines(std::string_view text, ReportWriter& writer,
   const char* const limit = start + text.size() - kTokenLineReach;
   std::int32_t next = NextAddress;
   std::uint64_t count = 0;
+  bool reportFormNext = false;
   // The CRs are found apart from the lines, 16 characters at a time, so that
   // no line waits for the one before it to be read.
   const char* segment = start;
@@ -330,8 +461,15 @@ TakenLines CheckReportFormLines(std::string_view text, ReportWriter& writer,
         more = false;
         break;
       }
+      const std::size_t length = static_cast<std::size_t>(end - starts[lines]);
+      // The report-form way takes such lines faster: it gets them back.
+      if (LooksLikeReportFormText(starts[lines], length) && (lines > 0 || count > 0)) {
+        reportFormNext = true;
+        more = false;
+        break;
+      }
       crs &= crs - 1;
-      lengths[lines] = static_cast<std::size_t>(end - starts[lines]);
+      lengths[lines] = length;
       starts[lines + 1] = end + 1 + (end[1] == '\n');
       ++lines;
     }
@@ -340,6 +478,7 @@ TakenLines CheckReportFormLines(std::string_view text, ReportWriter& writer,
       const TokenLine line = ReadTokenLine(starts[taken], lengths[taken], records[read]);
       if (line == TokenLine::kOther) {
         more = false;
+        reportFormNext = false;  // this line is for the general way
         break;
       }
       read += line == TokenLine::kRecord;
@@ -356,7 +495,7 @@ TakenLines CheckReportFormLines(std::string_view text, ReportWriter& writer,
     starts[0] = starts[taken];
   }
   NextAddress = next;
-  return {static_cast<std::size_t>(starts[0] - start), count};
+  return {static_cast<std::size_t>(starts[0] - start), count, reportFormNext};
 }
 #endif
 
@@ -388,14 +527,15 @@ void CheckLines(ListingReader& reader, ReportWriter& writer) {
     if (HasSsse3()) {
       TakenLines taken = CheckTokenLinesSsse3(reader.Unread(), writer, NextAddress);
       reader.Skip(taken.Size, taken.Count);
-      reportFormLikely = taken.ReportFormNext;
+      // Each way back to the report-form lines has taken a line.
+      reportFormLikely = taken.ReportFormNext && taken.Count > 0;
       if (reportFormLikely)
         continue;
     }
 #endif
     if (!reader.Next(line))
       break;
-    reportFormLikely = false;
+    reportFormLikely = true;
     try {
       if (line.IsLong) {
         if (!line.Facts.HoldsColon)
@@ -403,8 +543,6 @@ void CheckLines(ListingReader& reader, ReportWriter& writer) {
         ParseLongLine(line.Length, line.Facts.BlankAfterColon);
       } else if (!ParseLine(line.Text)) {
         continue;
-      } else {
-        reportFormLikely = LooksLikeReportForm(line.Text);
       }
       char* out = writer.Space(kMaxReportLine);
       writer.Commit(out + FormatReportLine(Records.Last(), NextAddress, out));

@@ -100,13 +100,6 @@ inline std::uint8_t XorOf(const std::array<std::uint8_t, 8>& bytes) {
   return XorOf(word);
 }
 
-/// ParseLine for a line that a report-form reader has read; returns its record.
-inline ListingRecord AppendReportFormRecord(const ReportFormLine& line) {
-  ListingRecord record{line.Address, line.Bytes, XorOf(line.Bytes), ' '};
-  Records.Append(record);
-  return record;
-}
-
 /// ParseLine for a line of `length` >= kLineLengthLimit characters that holds
 /// a colon, known only by whether nothing but spaces follows that colon.
 void ParseLongLine(std::uint64_t length, bool blankAfterColon);
