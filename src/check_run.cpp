@@ -274,18 +274,7 @@ inline bool EndsHexReading(char c) {
 struct TakenLines {
   std::size_t Size = 0;
   std::uint64_t Count = 0;
-  bool ReportFormNext = false;  // the last line looked like one in report form
 };
-
-/// Whether the `length` characters at `text` may hold a report-form text:
-/// its colon after four to seven characters, and the eight tokens.
-inline bool LooksLikeReportFormText(const char* text, std::size_t length) {
-  std::uint32_t places;
-  std::memcpy(&places, text + 4, sizeof places);
-  // A byte of 0 where a colon is: the usual test for a zero byte in a word.
-  places ^= 0x3A3A3A3A;
-  return length >= kReportFormTextSize && ((places - 0x01010101) & ~places & 0x80808080) != 0;
-}
 
 /// How far the report-form way looks from a line's start.
 constexpr std::size_t kReportFormReach = 64;
@@ -420,85 +409,6 @@ TakenLines CheckReportFormLines(std::string_view text, ReportWriter& writer,
       text, writer, NextAddress);
 }
 
-#if HEXCHECK_HAVE_SSSE3
-/// Checks the lines at the start of `text` that ReadTokenLine takes, with
-/// their line ends, up to the first other line or the first that ends
-/// within kTokenLineReach of the text's end.
-[[gnu::target("ssse3"), gnu::flatten]] TakenLines CheckTokenLinesSsse3(std::string_view text,
-                                                                       ReportWriter& writer,
-                                                                       std::int32_t& NextAddress) {
-  const char* const start = text.data();
-  if (text.size() <= kTokenLineReach + 16)
-    return {};
-  const char* const limit = start + text.size() - kTokenLineReach;
-  std::int32_t next = NextAddress;
-  std::uint64_t count = 0;
-  bool reportFormNext = false;
-  // The CRs are found apart from the lines, 16 characters at a time, so that
-  // no line waits for the one before it to be read.
-  const char* segment = start;
-  std::uint32_t crs = 0;  // those in `segment` not yet taken, bit i for the character at i
-  const __m128i cr = _mm_set1_epi8('\r');
-  crs = static_cast<std::uint32_t>(_mm_movemask_epi8(
-      _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(segment)), cr)));
-  // A batch of lines is read, then their report lines are written: each loop
-  // is short enough for the processor to work on several lines at once.
-  constexpr unsigned kBatch = 32;
-  const char* starts[kBatch + 1];
-  std::size_t lengths[kBatch];
-  ListingRecord records[kBatch];
-  starts[0] = start;
-  for (bool more = true; more;) {
-    unsigned lines = 0;
-    while (lines < kBatch) {
-      while (crs == 0 && segment + 16 < limit) {
-        segment += 16;
-        crs = static_cast<std::uint32_t>(_mm_movemask_epi8(
-            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(segment)), cr)));
-      }
-      const char* end = segment + __builtin_ctz(crs | 0x10000);
-      if (end >= limit) {
-        more = false;
-        break;
-      }
-      const std::size_t length = static_cast<std::size_t>(end - starts[lines]);
-      // The report-form way takes such lines faster: it gets them back.
-      if (LooksLikeReportFormText(starts[lines], length) && (lines > 0 || count > 0)) {
-        reportFormNext = true;
-        more = false;
-        break;
-      }
-      crs &= crs - 1;
-      lengths[lines] = length;
-      starts[lines + 1] = end + 1 + (end[1] == '\n');
-      ++lines;
-    }
-    unsigned taken = 0, read = 0;
-    for (; taken < lines; ++taken) {
-      const TokenLine line = ReadTokenLine(starts[taken], lengths[taken], records[read]);
-      if (line == TokenLine::kOther) {
-        more = false;
-        reportFormNext = false;  // this line is for the general way
-        break;
-      }
-      read += line == TokenLine::kRecord;
-    }
-    for (unsigned i = 0; i < read; ++i) {
-      const ListingRecord& record = records[i];
-      Records.Append(record);
-      char* out = writer.Space(kMaxReportLine);
-      std::int32_t following = AddressAfter(record.Address);
-      writer.Commit(PutLineRest(PutRecordTextSsse3(out, record), record, next, following,
-                                FlagSetSsse3(record.Bytes)));
-    }
-    count += taken;
-    starts[0] = starts[taken];
-  }
-  NextAddress = next;
-  return {static_cast<std::size_t>(starts[0] - start), count, reportFormNext};
-}
-#endif
-
 bool HoldsLineFeed(const ListingLine& line) {
   return line.IsLong ? line.Facts.HoldsLineFeed : line.Text.find('\n') != line.Text.npos;
 }
@@ -515,27 +425,12 @@ bool HoldsLineFeed(const ListingLine& line) {
 void CheckLines(ListingReader& reader, ReportWriter& writer) {
   std::int32_t NextAddress = 0;
   ListingLine line;
-  bool reportFormLikely = true;
   for (;;) {
-    // Lines in report form take the short way, straight from the block.
-    if (reportFormLikely) {
-      TakenLines taken = CheckReportFormLines(reader.Unread(), writer, NextAddress);
-      reader.Skip(taken.Size, taken.Count);
-    }
-#if HEXCHECK_HAVE_SSSE3
-    // Most other lines too, where the processor can read them so.
-    if (HasSsse3()) {
-      TakenLines taken = CheckTokenLinesSsse3(reader.Unread(), writer, NextAddress);
-      reader.Skip(taken.Size, taken.Count);
-      // Each way back to the report-form lines has taken a line.
-      reportFormLikely = taken.ReportFormNext && taken.Count > 0;
-      if (reportFormLikely)
-        continue;
-    }
-#endif
+    // Most lines take the short way, straight from the block.
+    TakenLines taken = CheckReportFormLines(reader.Unread(), writer, NextAddress);
+    reader.Skip(taken.Size, taken.Count);
     if (!reader.Next(line))
       break;
-    reportFormLikely = true;
     try {
       if (line.IsLong) {
         if (!line.Facts.HoldsColon)
