@@ -106,7 +106,7 @@ alignas(16) inline constexpr ColonPlaces kColonPlaces[8] = {
 }  // namespace token_line_detail
 
 /// ParseLine for the `length` characters at `text`, where they are an
-/// address of up to seven hex digits below 7FFFFFF8, the colon, and up to
+/// address of up to seven hex digits, the colon, and up to
 /// eight tokens of two hex digits of either case each after one space; after
 /// the eighth, if anything, spaces and then a character that is neither a hex
 /// digit, a colon, a tab nor a line feed (a comment), within the first 32
@@ -176,9 +176,8 @@ alignas(16) inline constexpr ColonPlaces kColonPlaces[8] = {
   const __m128i pairs = _mm_maddubs_epi16(addressDigits, _mm_set1_epi16(0x0110));
   const auto halves = static_cast<std::uint64_t>(
       _mm_cvtsi128_si64(_mm_madd_epi16(pairs, _mm_set1_epi32(0x00010100))));
+  // Seven digits at most: always below 7FFFFFF8, which has a next address.
   const auto address = static_cast<std::uint32_t>(halves << 16 | halves >> 32);
-  if (address > INT32_MAX - 8)
-    return TokenLine::kOther;  // read again for the failure's message
 
   const __m128i firsts = _mm_or_si128(_mm_shuffle_epi8(head.Values, Load(places.Firsts[0])),
                                       _mm_shuffle_epi8(tail.Values, Load(places.Firsts[1])));
