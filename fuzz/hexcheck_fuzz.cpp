@@ -317,14 +317,16 @@ void CompareReportFormReaders(std::string_view listing, const std::vector<Line>&
   if (!MainMod::HasSsse3())
     return;
   for (const Line& line : lines) {
-    if (listing.size() - line.Start < MainMod::kReportFormLineSize)
+    // The fast reader loads one byte past what it looks at.
+    if (listing.size() - line.Start < MainMod::kReportFormLineSize + 1)
       break;
     MainMod::ReportFormLine plain, fast;
     const char* text = listing.data() + line.Start;
     bool plainTakes = MainMod::ReadReportFormLinePlain(text, plain);
     if (MainMod::ReadReportFormLineSsse3(text, fast) != plainTakes)
       Fault("the report-form readers disagree on a line", {text, MainMod::kReportFormLineSize});
-    if (plainTakes && (plain.Address != fast.Address || plain.Bytes != fast.Bytes))
+    if (plainTakes && (plain.Address != fast.Address || plain.Bytes != fast.Bytes ||
+                       plain.Small != fast.Small || plain.Ends != fast.Ends))
       Fault("the report-form readers read a line apart", {text, MainMod::kReportFormLineSize});
   }
 #else

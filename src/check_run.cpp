@@ -279,10 +279,6 @@ struct TakenLines {
 /// How far the report-form way looks from a line's start.
 constexpr std::size_t kReportFormReach = 64;
 
-/// Checks the lines at the start of `text` that hold a report-form text,
-/// each with its line end, up to the first other line: an address of four
-/// to seven digits, of which the reader takes the last four, eight tokens,
-/// and after them a CR, or spaces and a comment.
 /// Reads the line at `p` if it holds a report-form text, as ParseLine would,
 /// into `record`: the text at `form`, the line's CR at `cr`, before `end - 1`.
 template <bool (*ReadLine)(const char*, ReportFormLine&)>
