@@ -222,7 +222,7 @@ inline char* PutLineRest(char* end, const ListingRecord& record, std::int32_t& N
 
 /// The record text of a report-form text in capitals: its four digits, a
 /// space, the colon and the tokens. Writes 29 bytes.
-inline char* PutReportFormTextPlain(char* out, const char* text) {
+inline char* PutReportFormTextPlain(char* out, const char* text, bool /*foreign*/) {
   std::memcpy(out, text, 4);
   out[4] = ' ';
   std::memcpy(out + 5, text + 4, 1 + 8 * 3);  // the colon and the tokens
@@ -240,10 +240,17 @@ inline char* PutReportFormTextPlain(char* out, const char* text) {
 }
 
 /// PutReportFormTextPlain sixteen characters at a time; writes 30 bytes.
-[[gnu::target("ssse3")]] inline char* PutReportFormTextSsse3(char* out, const char* text) {
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), CapitalsOf(text));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 5), CapitalsOf(text + 4));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 14), CapitalsOf(text + 13));
+/// Only a line with a foreign character can hold a small letter.
+[[gnu::target("ssse3")]] inline char* PutReportFormTextSsse3(char* out, const char* text,
+                                                             bool foreign) {
+  if (foreign) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), CapitalsOf(text));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 5), CapitalsOf(text + 4));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 14), CapitalsOf(text + 13));
+  } else {
+    std::memcpy(out, text, 16);
+    std::memcpy(out + 5, text + 4, 1 + 8 * 3);  // the colon and the tokens
+  }
   out[4] = ' ';
   return out + 5 + 1 + 8 * 3;
 }
@@ -251,11 +258,11 @@ inline char* PutReportFormTextPlain(char* out, const char* text) {
 
 /// FormatReportLine for a line whose report-form text is at `text`, copying its digits.
 template <unsigned (*Flags)(const std::array<std::uint8_t, 8>&),
-          char* (*PutText)(char*, const char*)>
+          char* (*PutText)(char*, const char*, bool)>
 inline char* PutReportFormLine(char* out, const char* text, const ListingRecord& record,
                                std::int32_t& NextAddress) {
   std::int32_t following = AddressAfter(record.Address);
-  char* end = Put(PutText(out, text), " ($");
+  char* end = Put(PutText(out, text, record.Note == '?'), " ($");
   end = PutHexByte(end, record.Check);
   *end++ = ')';
   *end++ = record.Note;
@@ -333,7 +340,7 @@ inline bool ReadReportFormLineAt(const char* p, const char* end, ListingRecord& 
 /// line of fewer than 32 characters that ReadTokenLine takes comes too.
 template <bool (*ReadLine)(const char*, ReportFormLine&),
           unsigned (*Flags)(const std::array<std::uint8_t, 8>&),
-          char* (*PutText)(char*, const char*), bool kOtherLines>
+          char* (*PutText)(char*, const char*, bool), bool kOtherLines>
 inline TakenLines CheckReportFormLinesWith(std::string_view text, ReportWriter& writer,
                                            std::int32_t& NextAddress) {
   const char* const start = text.data();

@@ -42,10 +42,12 @@ class RecordList {
     return *new (next_++) ListingRecord{};
   }
   void Append(const ListingRecord& record) {
-    if (next_ == chunk_end_)
-      AddChunk();
-    ++size_;
-    new (next_++) ListingRecord(record);
+    ListingRecord& slot = AppendZero();
+    // Field by field: a copy of the whole could wait for the stores that made `record`.
+    slot.Address = record.Address;
+    slot.Bytes = record.Bytes;
+    slot.Check = record.Check;
+    slot.Note = record.Note;
   }
   const ListingRecord& Last() const { return next_[-1]; }
   std::size_t Size() const { return size_; }
