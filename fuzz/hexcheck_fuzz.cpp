@@ -335,6 +335,15 @@ void CompareReportFormReaders(std::string_view listing, const std::vector<Line>&
 #endif
 }
 
+/// The fields of `record`, not its padding, as bytes.
+std::string FieldsOf(const MainMod::ListingRecord& record) {
+  std::string fields(reinterpret_cast<const char*>(&record.Address), sizeof record.Address);
+  fields.append(reinterpret_cast<const char*>(record.Bytes.data()), record.Bytes.size());
+  fields += static_cast<char>(record.Check);
+  fields += record.Note;
+  return fields;
+}
+
 /// The record ParseLine-like `read` appends for `line`, or the failure it names.
 template <typename Read>
 std::string RecordOf(Read read, std::string_view line) {
@@ -346,7 +355,7 @@ std::string RecordOf(Read read, std::string_view line) {
     return std::string("failure: ") + failure.what();
   }
   const MainMod::ListingRecord& record = MainMod::Records.Last();
-  return std::string(reinterpret_cast<const char*>(&record), sizeof record);
+  return FieldsOf(record);
 }
 
 /// The two ways to read a line agree on every line the fast one takes; the

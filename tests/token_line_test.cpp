@@ -15,17 +15,26 @@ namespace {
 
 #if HEXCHECK_HAVE_SSSE3
 
-/// The record the plain pass makes of `line`, as bytes, or "no colon".
+/// The fields of `record`, not its padding, as bytes.
+std::string FieldsOf(const ListingRecord& record) {
+  std::string fields(reinterpret_cast<const char*>(&record.Address), sizeof record.Address);
+  fields.append(reinterpret_cast<const char*>(record.Bytes.data()), record.Bytes.size());
+  fields += static_cast<char>(record.Check);
+  fields += record.Note;
+  return fields;
+}
+
+/// The record the plain pass makes of `line`, as its fields, or "no colon".
 std::string PlainRecordOf(std::string_view line) {
   Records.Reset();
   if (!ParseLinePlain(line))
     return "no colon";
   const ListingRecord& record = Records.Last();
-  return std::string(reinterpret_cast<const char*>(&record), sizeof record);
+  return FieldsOf(record);
 }
 
 /// What ReadTokenLine makes of `line`, followed by bytes that would change
-/// the record if it read them: the record as bytes, "no colon", or "other".
+/// the record if it read them: the record's fields, "no colon", or "other".
 std::string TokenRecordOf(std::string_view line) {
   std::string text(line);
   for (std::size_t i = 0; i < kLineSlack; ++i)
@@ -39,7 +48,7 @@ std::string TokenRecordOf(std::string_view line) {
     case TokenLine::kRecord:
       break;
   }
-  return std::string(reinterpret_cast<const char*>(&record), sizeof record);
+  return FieldsOf(record);
 }
 
 /// The reader takes `line` and reads it as the plain pass does.
