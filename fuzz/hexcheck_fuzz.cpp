@@ -16,6 +16,7 @@
 #include "plain_check_run.h"
 #include "report_form_line.h"
 #include "run_failure.h"
+#include "token_line.h"
 
 namespace {
 
@@ -316,20 +317,31 @@ void CompareReportFormReaders(std::string_view listing, const std::vector<Line>&
   if (!MainMod::HasSsse3())
     return;
   for (const Line& line : lines) {
-    if (listing.size() - line.Start < MainMod::kReportFormLineSize)
+    // The fast reader loads one byte past what it looks at.
+    if (listing.size() - line.Start < MainMod::kReportFormLineSize + 1)
       break;
     MainMod::ReportFormLine plain, fast;
     const char* text = listing.data() + line.Start;
     bool plainTakes = MainMod::ReadReportFormLinePlain(text, plain);
     if (MainMod::ReadReportFormLineSsse3(text, fast) != plainTakes)
       Fault("the report-form readers disagree on a line", {text, MainMod::kReportFormLineSize});
-    if (plainTakes && (plain.Address != fast.Address || plain.Bytes != fast.Bytes))
+    if (plainTakes && (plain.Address != fast.Address || plain.Bytes != fast.Bytes ||
+                       plain.Small != fast.Small || plain.Ends != fast.Ends))
       Fault("the report-form readers read a line apart", {text, MainMod::kReportFormLineSize});
   }
 #else
   (void)listing;
   (void)lines;
 #endif
+}
+
+/// The fields of `record`, not its padding, as bytes.
+std::string FieldsOf(const MainMod::ListingRecord& record) {
+  std::string fields(reinterpret_cast<const char*>(&record.Address), sizeof record.Address);
+  fields.append(reinterpret_cast<const char*>(record.Bytes.data()), record.Bytes.size());
+  fields += static_cast<char>(record.Check);
+  fields += record.Note;
+  return fields;
 }
 
 /// The record ParseLine-like `read` appends for `line`, or the failure it names.
@@ -343,7 +355,7 @@ std::string RecordOf(Read read, std::string_view line) {
     return std::string("failure: ") + failure.what();
   }
   const MainMod::ListingRecord& record = MainMod::Records.Last();
-  return std::string(reinterpret_cast<const char*>(&record), sizeof record);
+  return FieldsOf(record);
 }
 
 /// The two ways to read a line agree on every line the fast one takes; the
@@ -353,17 +365,18 @@ void CompareLineReaders(const std::vector<Line>& lines) {
   if (!MainMod::HasSsse3())
     return;
   for (const Line& line : lines) {
-    if (line.Text.size() > 32)
-      continue;
     std::string padded(line.Text);
     padded.append(MainMod::kLineSlack, ':');  // bytes that must not count
     std::string_view text(padded.data(), line.Text.size());
     bool taken = true;
     std::string fast = RecordOf(
         [&taken](std::string_view t) {
-          MainMod::ShortLine read = MainMod::ReadShortLineSsse3(t);
-          taken = read != MainMod::ShortLine::Other;
-          return read == MainMod::ShortLine::Appended;
+          MainMod::ListingRecord record;
+          MainMod::TokenLine read = MainMod::ReadTokenLineFor(t, record);
+          taken = read != MainMod::TokenLine::kOther;
+          if (read == MainMod::TokenLine::kRecord)
+            MainMod::Records.Append(record);
+          return read == MainMod::TokenLine::kRecord;
         },
         text);
     if (taken && fast != RecordOf(MainMod::ParseLinePlain, text))

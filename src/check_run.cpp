@@ -11,6 +11,7 @@
 #include "report_form_line.h"
 #include "report_writer.h"
 #include "run_failure.h"
+#include "token_line.h"
 #include "user_notice.h"
 
 namespace MainMod {
@@ -172,59 +173,174 @@ unsigned FlagSet(const std::array<std::uint8_t, 8>& record) {
   return set;
 }
 
-char* PutFlags(char* out, const ListingRecord& record) {
-  const FlagTexts& texts = kFlagTexts[FlagSet(record.Bytes)];
+#if HEXCHECK_HAVE_SSSE3
+/// FlagSet with SSSE3: the half-bytes of the eight bytes in one register,
+/// and the places that match each digit counted with one sum.
+[[gnu::target("ssse3")]] inline unsigned FlagSetSsse3(const std::array<std::uint8_t, 8>& record) {
+  std::uint64_t bytes;
+  std::memcpy(&bytes, record.data(), sizeof bytes);
+  const __m128i values = _mm_cvtsi64_si128(static_cast<long long>(bytes));
+  const __m128i lowHalf = _mm_set1_epi8(0x0F), one = _mm_set1_epi8(1);
+  // The high digits in places 0-7, the low ones in 8-15.
+  const __m128i digits = _mm_unpacklo_epi64(_mm_and_si128(_mm_srli_epi16(values, 4), lowHalf),
+                                            _mm_and_si128(values, lowHalf));
+  // Each sum of absolute differences adds up one half: how many high digits
+  // match in byte 0, how many low ones in byte 8.
+  const __m128i eights = _mm_sad_epu8(
+      _mm_and_si128(_mm_cmpeq_epi8(digits, _mm_set1_epi8(0x8)), one), _mm_setzero_si128());
+  const __m128i bs = _mm_sad_epu8(_mm_and_si128(_mm_cmpeq_epi8(digits, _mm_set1_epi8(0xB)), one),
+                                  _mm_setzero_si128());
+  // The counts in the order of kDigitFlags: {8x}, {x8}, {Bx}, {xB}.
+  const __m128i counts =
+      _mm_shuffle_epi8(_mm_or_si128(eights, _mm_slli_si128(bs, 1)),
+                       _mm_setr_epi8(0, 8, 1, 9, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(counts, one)));
+}
+#endif
+
+char* PutFlags(char* out, unsigned flagSet) {
+  const FlagTexts& texts = kFlagTexts[flagSet];
   // The whole text is copied whatever its size: one copy costs less than a
   // branch on which flags a line has, which cannot be guessed.
   std::memcpy(out, texts.Text, sizeof texts.Text);
   return out + texts.Size;
 }
 
-/// After the record text: the marker, the flags and the line end. Moves
-/// NextAddress on to `following`.
+/// After the record text: the marker, the flags of `flagSet` and the line
+/// end. Moves NextAddress on to `following`.
 inline char* PutLineRest(char* end, const ListingRecord& record, std::int32_t& NextAddress,
-                         std::int32_t following) {
+                         std::int32_t following, unsigned flagSet) {
   if (record.Address != NextAddress && NextAddress != 0) {
     end = Put(end, kLineEnd);
     end = Put(end, kMarkerLine);
     end = Put(end, kLineEnd);
   }
   NextAddress = following;
-  end = PutFlags(end, record);
+  end = PutFlags(end, flagSet);
   return Put(end, kLineEnd);
 }
 
-/// FormatReportLine for a line in report form (`line` is its first 29
-/// characters), copying its digits.
-inline char* PutReportFormLine(char* out, const char* line, const ListingRecord& record,
+/// The record text of a report-form text in capitals: its four digits, a
+/// space, the colon and the tokens. Writes 29 bytes.
+inline char* PutReportFormTextPlain(char* out, const char* text, bool /*foreign*/) {
+  std::memcpy(out, text, 4);
+  out[4] = ' ';
+  std::memcpy(out + 5, text + 4, 1 + 8 * 3);  // the colon and the tokens
+  for (int i = 0; i < 5 + 1 + 8 * 3; ++i)
+    out[i] = static_cast<char>(out[i] & ~((out[i] & 0x40) >> 1));  // a small letter made capital
+  return out + 5 + 1 + 8 * 3;
+}
+
+#if HEXCHECK_HAVE_SSSE3
+/// The 16 characters at `text`, letters in capitals: letters have bit 6,
+/// and clearing their bit 5 makes a small one capital.
+[[gnu::target("ssse3")]] inline __m128i CapitalsOf(const char* text) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+  return _mm_andnot_si128(_mm_srli_epi16(_mm_and_si128(x, _mm_set1_epi8(0x40)), 1), x);
+}
+
+/// PutReportFormTextPlain sixteen characters at a time; writes 30 bytes.
+/// Only a line with a foreign character can hold a small letter.
+[[gnu::target("ssse3")]] inline char* PutReportFormTextSsse3(char* out, const char* text,
+                                                             bool foreign) {
+  if (foreign) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), CapitalsOf(text));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 5), CapitalsOf(text + 4));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 14), CapitalsOf(text + 13));
+  } else {
+    std::memcpy(out, text, 16);
+    std::memcpy(out + 5, text + 4, 1 + 8 * 3);  // the colon and the tokens
+  }
+  out[4] = ' ';
+  return out + 5 + 1 + 8 * 3;
+}
+#endif
+
+/// FormatReportLine for a line whose report-form text is at `text`, copying its digits.
+template <unsigned (*Flags)(const std::array<std::uint8_t, 8>&),
+          char* (*PutText)(char*, const char*, bool)>
+inline char* PutReportFormLine(char* out, const char* text, const ListingRecord& record,
                                std::int32_t& NextAddress) {
   std::int32_t following = AddressAfter(record.Address);
-  std::memcpy(out, line, 4);
-  out[4] = ' ';
-  std::memcpy(out + 5, line + 4, 1 + 8 * 3);  // the colon and the tokens
-  char* end = Put(out + 5 + 1 + 8 * 3, " ($");
+  char* end = Put(PutText(out, text, record.Note == '?'), " ($");
   end = PutHexByte(end, record.Check);
   *end++ = ')';
   *end++ = record.Note;
-  return PutLineRest(end, record, NextAddress, following);
+  return PutLineRest(end, record, NextAddress, following, Flags(record.Bytes));
+}
+
+/// Whether `c`, met after the eighth token, ends its hex reading, and so the
+/// line's numbers: any character but a hex digit, a space, a colon, a tab, a
+/// line feed or a CR. None of these has a place in a listing.
+inline bool EndsHexReading(char c) {
+  return (kDigitValues[static_cast<unsigned char>(c)] & 16) && c != ' ' && c != ':' && c != '\t' &&
+         c != '\n' && c != '\r';
 }
 
 /// Lines taken straight from the block: their bytes and their number.
 struct TakenLines {
   std::size_t Size = 0;
   std::uint64_t Count = 0;
-  bool ReportFormNext = false;  // the last line looked like one in report form
 };
 
-/// Whether `line`, which gave the newest record, could be "HHHH: HH HH HH
-/// HH HH HH HH HH": then the lines after it are likely to be so too.
-bool LooksLikeReportForm(std::string_view line) {
-  return line.size() == kReportFormTextSize && line[4] == ':' && Records.Last().Note == ' ';
+/// How far the report-form way looks from a line's start.
+constexpr std::size_t kReportFormReach = 64;
+
+/// Reads the line at `p` if it holds a report-form text, as ParseLine would,
+/// into `record`: the text at `form`, the line's CR at `cr`, before `end - 1`.
+template <bool (*ReadLine)(const char*, ReportFormLine&)>
+inline bool ReadReportFormLineAt(const char* p, const char* end, ListingRecord& record,
+                                 const char*& form, const char*& cr) {
+  unsigned colon = 4;
+  while (colon < 8 && p[colon] != ':')
+    ++colon;
+  form = p + colon - 4;
+  ReportFormLine line;
+  if (colon == 8 || !ReadLine(form, line))
+    return false;
+  // The address digits before the last four.
+  unsigned leading = 0;
+  std::int32_t high = 0;
+  for (const char* digit = p; digit != form; ++digit) {
+    unsigned value = kDigitValues[static_cast<unsigned char>(*digit)];
+    leading |= value;
+    high = high << 4 | static_cast<std::int32_t>(value & 15);
+  }
+  if (leading & 16)
+    return false;
+  bool foreign = line.Small || (leading & 32);
+  cr = form + kReportFormTextSize;
+  if (!line.Ends) {
+    // The eighth token's reading drops spaces and ends at any other
+    // character but a digit, a tab or a line feed.
+    const char* after = cr;
+    while (*after == ' ' && after != cr + 16)
+      ++after;
+    if (*after != '\r') {
+      if (!EndsHexReading(*after))
+        return false;
+      foreign = true;
+      after =
+          static_cast<const char*>(std::memchr(after, '\r', static_cast<std::size_t>(end - after)));
+      if (after == nullptr)
+        return false;
+    }
+    cr = after;
+    if (end - cr < 2 || static_cast<std::size_t>(cr - p) >= kLineLengthLimit)
+      return false;  // the line ends past the block, or fails
+  }
+  record = {high << 16 | line.Address, line.Bytes, XorOf(line.Bytes), foreign ? '?' : ' '};
+  return true;
 }
 
-/// Checks the report-form lines, each with its line end, at the start of
-/// `text`, up to the first other line.
-template <bool (*ReadLine)(const char*, ReportFormLine&)>
+/// Checks the lines at the start of `text` that hold a report-form text,
+/// each with its line end, up to the first other line: an address of four
+/// to seven digits, of which the reader takes the last four, eight tokens,
+/// and after them a CR, or spaces and a comment. Where `kOtherLines`, a
+/// line of fewer than 32 characters that ReadTokenLine takes comes too.
+template <bool (*ReadLine)(const char*, ReportFormLine&),
+          unsigned (*Flags)(const std::array<std::uint8_t, 8>&),
+          char* (*PutText)(char*, const char*, bool), bool kOtherLines>
 inline TakenLines CheckReportFormLinesWith(std::string_view text, ReportWriter& writer,
                                            std::int32_t& NextAddress) {
   const char* const start = text.data();
@@ -233,12 +349,44 @@ inline TakenLines CheckReportFormLinesWith(std::string_view text, ReportWriter& 
   // A copy the compiler can keep in a register: the report's bytes could alias the caller's.
   std::int32_t next = NextAddress;
   std::uint64_t count = 0;
-  ReportFormLine line;
-  while (static_cast<std::size_t>(end - p) >= kReportFormLineSize && ReadLine(p, line)) {
-    const ListingRecord record = AppendReportFormRecord(line);
-    char* out = writer.Space(kMaxReportLine);
-    writer.Commit(PutReportFormLine(out, p, record, next));
-    p += ReportFormLineSize(p);
+  while (static_cast<std::size_t>(end - p) > kReportFormReach) {
+    ListingRecord record;
+    const char* form;
+    const char* cr;
+    if (ReadReportFormLineAt<ReadLine>(p, end, record, form, cr)) {
+      Records.Append(record);
+      char* out = writer.Space(kMaxReportLine);
+      writer.Commit(PutReportFormLine<Flags, PutText>(out, form, record, next));
+    } else {
+#if HEXCHECK_HAVE_SSSE3
+      if constexpr (!kOtherLines) {
+        break;
+      } else {
+        const __m128i crChar = _mm_set1_epi8('\r');
+        const auto crs = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), crChar))) |
+                         static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), crChar)))
+                             << 16;
+        if (crs == 0)
+          break;
+        cr = p + __builtin_ctz(crs);
+        const TokenLine read = ReadTokenLine(p, static_cast<std::size_t>(cr - p), record);
+        if (read == TokenLine::kOther)
+          break;
+        if (read == TokenLine::kRecord) {
+          Records.Append(record);
+          char* out = writer.Space(kMaxReportLine);
+          std::int32_t following = AddressAfter(record.Address);
+          writer.Commit(PutLineRest(PutRecordTextSsse3(out, record), record, next, following,
+                                    FlagSetSsse3(record.Bytes)));
+        }
+      }
+#else
+      break;
+#endif
+    }
+    p = cr + 1 + (cr[1] == '\n');
     ++count;
   }
   NextAddress = next;
@@ -249,7 +397,8 @@ inline TakenLines CheckReportFormLinesWith(std::string_view text, ReportWriter& 
 // Flattened: the reader can only be inlined into code built for SSSE3 too.
 [[gnu::target("ssse3"), gnu::flatten]] TakenLines CheckReportFormLinesSsse3(
     std::string_view text, ReportWriter& writer, std::int32_t& NextAddress) {
-  return CheckReportFormLinesWith<ReadReportFormLineSsse3>(text, writer, NextAddress);
+  return CheckReportFormLinesWith<ReadReportFormLineSsse3, FlagSetSsse3, PutReportFormTextSsse3,
+                                  true>(text, writer, NextAddress);
 }
 #endif
 
@@ -259,50 +408,9 @@ TakenLines CheckReportFormLines(std::string_view text, ReportWriter& writer,
   if (HasSsse3())
     return CheckReportFormLinesSsse3(text, writer, NextAddress);
 #endif
-  return CheckReportFormLinesWith<ReadReportFormLinePlain>(text, writer, NextAddress);
+  return CheckReportFormLinesWith<ReadReportFormLinePlain, FlagSet, PutReportFormTextPlain, false>(
+      text, writer, NextAddress);
 }
-
-#if HEXCHECK_HAVE_SSSE3
-/// Checks the lines at the start of `text` that ReadShortLineSsse3 takes,
-/// with their line ends, up to the first other line, one that may end past
-/// the block, or the first that looks like one in report form: the lines
-/// after that are for CheckReportFormLines.
-[[gnu::target("ssse3")]] TakenLines CheckShortLinesSsse3(std::string_view text,
-                                                         ReportWriter& writer,
-                                                         std::int32_t& NextAddress) {
-  const char* const start = text.data();
-  const char* const end = start + text.size();
-  const char* p = start;
-  std::int32_t next = NextAddress;
-  std::uint64_t count = 0;
-  bool reportFormNext = false;
-  while (end - p > 32 && !reportFormNext) {
-    // The line ends at the first CR, and the byte after it tells whether an LF follows.
-    const __m128i cr = _mm_set1_epi8('\r');
-    const auto crs = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), cr))) |
-                     static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), cr)))
-                         << 16;
-    if (crs == 0)
-      break;
-    const auto length = static_cast<std::size_t>(__builtin_ctz(crs));
-    ShortLine read = ReadShortLineSsse3({p, length});
-    if (read == ShortLine::Other)
-      break;
-    if (read == ShortLine::Appended) {
-      char* out = writer.Space(kMaxReportLine);
-      writer.Commit(out + FormatReportLine(Records.Last(), next, out));
-      reportFormNext = LooksLikeReportForm({p, length});
-    }
-    p += length + 1;
-    p += *p == '\n';
-    ++count;
-  }
-  NextAddress = next;
-  return {static_cast<std::size_t>(p - start), count, reportFormNext};
-}
-#endif
 
 bool HoldsLineFeed(const ListingLine& line) {
   return line.IsLong ? line.Facts.HoldsLineFeed : line.Text.find('\n') != line.Text.npos;
@@ -320,26 +428,12 @@ bool HoldsLineFeed(const ListingLine& line) {
 void CheckLines(ListingReader& reader, ReportWriter& writer) {
   std::int32_t NextAddress = 0;
   ListingLine line;
-  bool reportFormLikely = true;
   for (;;) {
-    // Lines in report form take the short way, straight from the block.
-    if (reportFormLikely) {
-      TakenLines taken = CheckReportFormLines(reader.Unread(), writer, NextAddress);
-      reader.Skip(taken.Size, taken.Count);
-    }
-#if HEXCHECK_HAVE_SSSE3
-    // Other short lines too, where the processor can read them so.
-    if (HasSsse3()) {
-      TakenLines taken = CheckShortLinesSsse3(reader.Unread(), writer, NextAddress);
-      reader.Skip(taken.Size, taken.Count);
-      reportFormLikely = taken.ReportFormNext;
-      if (reportFormLikely)
-        continue;
-    }
-#endif
+    // Most lines take the short way, straight from the block.
+    TakenLines taken = CheckReportFormLines(reader.Unread(), writer, NextAddress);
+    reader.Skip(taken.Size, taken.Count);
     if (!reader.Next(line))
       break;
-    reportFormLikely = false;
     try {
       if (line.IsLong) {
         if (!line.Facts.HoldsColon)
@@ -347,8 +441,6 @@ void CheckLines(ListingReader& reader, ReportWriter& writer) {
         ParseLongLine(line.Length, line.Facts.BlankAfterColon);
       } else if (!ParseLine(line.Text)) {
         continue;
-      } else {
-        reportFormLikely = LooksLikeReportForm(line.Text);
       }
       char* out = writer.Space(kMaxReportLine);
       writer.Commit(out + FormatReportLine(Records.Last(), NextAddress, out));
@@ -364,11 +456,15 @@ std::size_t FormatReportLine(const ListingRecord& record, std::int32_t& NextAddr
   // Checked first, so that a failing record leaves no part of its line behind.
   std::int32_t following = AddressAfter(record.Address);
 #if HEXCHECK_HAVE_SSSE3
-  char* text = HasSsse3() ? PutRecordTextSsse3(out, record) : PutRecordText(out, record);
-#else
-  char* text = PutRecordText(out, record);
+  if (HasSsse3()) {
+    char* text = PutRecordTextSsse3(out, record);
+    return static_cast<std::size_t>(
+        PutLineRest(text, record, NextAddress, following, FlagSetSsse3(record.Bytes)) - out);
+  }
 #endif
-  return static_cast<std::size_t>(PutLineRest(text, record, NextAddress, following) - out);
+  char* text = PutRecordText(out, record);
+  return static_cast<std::size_t>(
+      PutLineRest(text, record, NextAddress, following, FlagSet(record.Bytes)) - out);
 }
 
 void CheckRun(ByteSource& listing, ByteSink& report, std::size_t blockSize) {

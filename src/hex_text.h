@@ -39,19 +39,21 @@ struct HexPair {
 };
 extern const std::array<HexPair, 256> kHexPairs;
 
-/// The value of every digit and capital hex letter, and 16 for any other
-/// byte: the fast paths read only the digits a clean listing is typed in.
-constexpr std::array<std::uint8_t, 256> MakeCapitalDigitValues() {
+/// The value of every hex digit of either case, plus 32 for a small letter,
+/// and 16 for any other byte: what the fast paths read.
+constexpr std::array<std::uint8_t, 256> MakeDigitValues() {
   std::array<std::uint8_t, 256> values{};
   for (auto& v : values)
     v = 16;
   for (int i = 0; i < 10; ++i)
     values['0' + i] = static_cast<std::uint8_t>(i);
-  for (int i = 0; i < 6; ++i)
+  for (int i = 0; i < 6; ++i) {
     values['A' + i] = static_cast<std::uint8_t>(10 + i);
+    values['a' + i] = static_cast<std::uint8_t>(32 + 10 + i);
+  }
   return values;
 }
-inline constexpr std::array<std::uint8_t, 256> kCapitalDigitValues = MakeCapitalDigitValues();
+inline constexpr std::array<std::uint8_t, 256> kDigitValues = MakeDigitValues();
 
 }  // namespace MainMod
 

@@ -6,6 +6,7 @@
 #include "file_io.h"
 #include "hex_text.h"
 #include "run_failure.h"
+#include "token_line.h"
 
 namespace MainMod {
 
@@ -179,132 +180,7 @@ std::uint64_t ReadTokens(Text p, Text end, unsigned& kinds) {
   return bytes | std::uint64_t{last.Value} << 56;
 }
 
-#if HEXCHECK_HAVE_SSSE3
-
-/// Bit i for the character at i, from the two halves of a 32-byte text.
-[[gnu::target("ssse3")]] inline std::uint32_t BitsOf(__m128i head, __m128i tail) {
-  return static_cast<std::uint32_t>(_mm_movemask_epi8(head)) |
-         static_cast<std::uint32_t>(_mm_movemask_epi8(tail)) << 16;
-}
-
-/// 0xFF in each byte of `x` from `low` to `low + span`.
-[[gnu::target("ssse3")]] inline __m128i InRange(__m128i x, char low, char span) {
-  __m128i offset = _mm_sub_epi8(x, _mm_set1_epi8(low));
-  return _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(span)), offset);
-}
-
-/// Bits 3k to 3k+2 of a tail of single-space tokens of two digits: digit,
-/// digit, space.
-constexpr std::uint32_t RepeatedInTokens(std::uint32_t bits) {
-  std::uint32_t all = 0;
-  for (int k = 0; k < 8; ++k)
-    all |= bits << (3 * k);
-  return all;
-}
-constexpr std::uint32_t kTokenDigits = RepeatedInTokens(3), kTokenSpaces = RepeatedInTokens(4);
-
-/// The digit values at `start` plus each of `offsets` in a line of at most 32
-/// characters, given as the values of its two halves.
-[[gnu::target("ssse3")]] inline __m128i GatherDigits(__m128i head, __m128i tail, unsigned start,
-                                                     __m128i offsets) {
-  const __m128i at = _mm_add_epi8(offsets, _mm_set1_epi8(static_cast<char>(start)));
-  // Places of 16 and more are in the tail; pshufb gives 0 where bit 7 of the index is set.
-  const __m128i inTail = _mm_cmpgt_epi8(at, _mm_set1_epi8(15));
-  return _mm_or_si128(_mm_shuffle_epi8(head, _mm_or_si128(at, inTail)),
-                      _mm_shuffle_epi8(tail, _mm_sub_epi8(at, _mm_set1_epi8(16))));
-}
-
-#endif
-
 }  // namespace
-
-#if HEXCHECK_HAVE_SSSE3
-/// The same pass for a line of at most 32 characters, all of them at once:
-/// their kinds as bit masks, and where these show an address of up to eight
-/// digits, the colon and tokens of two digits each after one space (one or
-/// more after the colon), the record built from them. Other for any other
-/// line, which the character-by-character pass then reads.
-[[gnu::target("ssse3")]] ShortLine ReadShortLineSsse3(std::string_view line) {
-  const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data()));
-  const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + 16));
-  const auto inLine = static_cast<std::uint32_t>((std::uint64_t{1} << line.size()) - 1);
-  const std::uint32_t colons =
-      BitsOf(_mm_cmpeq_epi8(head, _mm_set1_epi8(':')), _mm_cmpeq_epi8(tail, _mm_set1_epi8(':'))) &
-      inLine;
-  if (colons == 0)
-    return ShortLine::NoColon;
-  const std::uint32_t spaces =
-      BitsOf(_mm_cmpeq_epi8(head, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(tail, _mm_set1_epi8(' ')));
-  const auto colon = static_cast<unsigned>(__builtin_ctz(colons));
-  const std::uint32_t beforeColon = (std::uint32_t{1} << colon) - 1;
-  const std::uint32_t content = ~(beforeColon << 1 | 1) & ~spaces & inLine;
-  if (content == 0) {
-    Records.AppendZero();  // nothing but spaces after the colon
-    return ShortLine::Appended;
-  }
-
-  // Either case at once: OR 20 hex makes the capitals small and leaves the small letters so.
-  const __m128i small = _mm_set1_epi8(0x20);
-  const __m128i headLetters = InRange(_mm_or_si128(head, small), 'a', 5);
-  const __m128i tailLetters = InRange(_mm_or_si128(tail, small), 'a', 5);
-  const __m128i headDigits = InRange(head, '0', 9), tailDigits = InRange(tail, '0', 9);
-  const std::uint32_t digits = BitsOf(headDigits, tailDigits);
-  const std::uint32_t letters = BitsOf(headLetters, tailLetters);
-  const std::uint32_t hex = digits | letters;
-  const auto start = static_cast<unsigned>(__builtin_ctz(content));
-  const auto length = static_cast<unsigned>(line.size()) - start;
-  const std::uint32_t inTokens = (std::uint32_t{1} << length) - 1;
-  if (colon > 8 || (hex & beforeColon) != beforeColon || (length + 1) % 3 != 0 || length > 23 ||
-      ((hex >> start) & inTokens) != (kTokenDigits & inTokens) ||
-      ((spaces >> start) & inTokens) != (kTokenSpaces & inTokens))
-    return ShortLine::Other;
-
-  // The value of a digit is its low half-byte, plus 9 for a letter.
-  const __m128i nine = _mm_set1_epi8(9), lowHalf = _mm_set1_epi8(0x0F);
-  const __m128i headValues =
-      _mm_add_epi8(_mm_and_si128(head, lowHalf), _mm_and_si128(headLetters, nine));
-  const __m128i tailValues =
-      _mm_add_epi8(_mm_and_si128(tail, lowHalf), _mm_and_si128(tailLetters, nine));
-
-  // The address: its digits moved to end at place 7, then joined in pairs.
-  const __m128i places = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, -1, -1, -1, -1, -1, -1, -1, -1);
-  const __m128i addressDigits = _mm_shuffle_epi8(
-      headValues, _mm_or_si128(_mm_add_epi8(places, _mm_set1_epi8(static_cast<char>(colon - 8))),
-                               _mm_set_epi64x(-1, 0)));
-  const __m128i pairs = _mm_maddubs_epi16(addressDigits, _mm_set1_epi16(0x0110));
-  const auto halves = static_cast<std::uint64_t>(
-      _mm_cvtsi128_si64(_mm_madd_epi16(pairs, _mm_set1_epi32(0x00010100))));
-  const auto address = static_cast<std::uint32_t>(halves << 16 | halves >> 32);
-  if (address > INT32_MAX - 8)
-    return ShortLine::Other;  // read again for the failure's message
-
-  const __m128i firsts =
-      GatherDigits(headValues, tailValues, start,
-                   _mm_setr_epi8(0, 3, 6, 9, 12, 15, 18, 21, 64, 64, 64, 64, 64, 64, 64, 64));
-  const __m128i seconds =
-      GatherDigits(headValues, tailValues, start,
-                   _mm_setr_epi8(1, 4, 7, 10, 13, 16, 19, 22, 64, 64, 64, 64, 64, 64, 64, 64));
-  // Digits are below 16: shifted up, none crosses into the next byte.
-  auto bytes = static_cast<std::uint64_t>(
-      _mm_cvtsi128_si64(_mm_or_si128(_mm_slli_epi16(firsts, 4), seconds)));
-  const unsigned tokens = (length + 1) / 3;
-  if (tokens < 8)
-    bytes &= (std::uint64_t{1} << (8 * tokens)) - 1;
-
-  // Only the space, the digits, the colon and the capital hex letters belong
-  // in a listing: bit 5 tells the small letters.
-  const std::uint32_t smallLetters =
-      letters & BitsOf(_mm_slli_epi16(head, 2), _mm_slli_epi16(tail, 2));
-  const std::uint32_t foreign = (~(spaces | colons | hex) | smallLetters) & inLine;
-  ListingRecord& record = Records.AppendZero();
-  record.Address = static_cast<std::int32_t>(address);
-  for (std::size_t k = 0; k < 8; ++k)
-    record.Bytes[k] = static_cast<std::uint8_t>(bytes >> (8 * k));
-  record.Check = XorOf(bytes);
-  record.Note = foreign ? '?' : ' ';
-  return ShortLine::Appended;
-}
-#endif
 
 // Out of line, so that ParseLine's way to the fast form stays short.
 [[gnu::noinline]] bool ParseLinePlain(std::string_view line) {
@@ -334,12 +210,26 @@ constexpr std::uint32_t kTokenDigits = RepeatedInTokens(3), kTokenSpaces = Repea
   return true;
 }
 
+#if HEXCHECK_HAVE_SSSE3
+[[gnu::target("ssse3"), gnu::flatten]] TokenLine ReadTokenLineFor(std::string_view line,
+                                                                  ListingRecord& record) {
+  return ReadTokenLine(line.data(), line.size(), record);
+}
+#endif
+
 bool ParseLine(std::string_view line) {
 #if HEXCHECK_HAVE_SSSE3
-  if (line.size() <= 32 && HasSsse3()) {
-    ShortLine read = ReadShortLineSsse3(line);
-    if (read != ShortLine::Other)
-      return read == ShortLine::Appended;
+  if (HasSsse3()) {
+    ListingRecord record;
+    switch (ReadTokenLineFor(line, record)) {
+      case TokenLine::kNoColon:
+        return false;
+      case TokenLine::kRecord:
+        Records.Append(record);
+        return true;
+      case TokenLine::kOther:
+        break;
+    }
   }
 #endif
   return ParseLinePlain(line);

@@ -42,10 +42,12 @@ class RecordList {
     return *new (next_++) ListingRecord{};
   }
   void Append(const ListingRecord& record) {
-    if (next_ == chunk_end_)
-      AddChunk();
-    ++size_;
-    new (next_++) ListingRecord(record);
+    ListingRecord& slot = AppendZero();
+    // Field by field: a copy of the whole could wait for the stores that made `record`.
+    slot.Address = record.Address;
+    slot.Bytes = record.Bytes;
+    slot.Check = record.Check;
+    slot.Note = record.Note;
   }
   const ListingRecord& Last() const { return next_[-1]; }
   std::size_t Size() const { return size_; }
@@ -85,18 +87,6 @@ bool ParseLine(std::string_view line);
 /// form is tested against.
 bool ParseLinePlain(std::string_view line);
 
-#if HEXCHECK_HAVE_SSSE3
-/// What ReadShortLineSsse3 made of a line.
-enum class ShortLine { NoColon, Appended, Other };
-
-/// ParseLine for a line of at most 32 characters, on processors with SSSE3:
-/// all its characters at once, where they are an address of up to eight hex
-/// digits below 7FFFFFF8, the colon, and single-space tokens of two digits
-/// of either case. Other, leaving Records alone, for any other line, which
-/// ParseLine reads one character at a time.
-[[gnu::target("ssse3")]] ShortLine ReadShortLineSsse3(std::string_view line);
-#endif
-
 /// The Check of eight bytes, Bytes[k] in bits 8k to 8k+7: their exclusive-or.
 inline std::uint8_t XorOf(std::uint64_t bytes) {
   bytes ^= bytes >> 32;
@@ -110,13 +100,6 @@ inline std::uint8_t XorOf(const std::array<std::uint8_t, 8>& bytes) {
   // Any order of the bytes in the word gives the same exclusive-or.
   std::memcpy(&word, bytes.data(), sizeof word);
   return XorOf(word);
-}
-
-/// ParseLine for a line that a report-form reader has read; returns its record.
-inline ListingRecord AppendReportFormRecord(const ReportFormLine& line) {
-  ListingRecord record{line.Address, line.Bytes, XorOf(line.Bytes), ' '};
-  Records.Append(record);
-  return record;
 }
 
 /// ParseLine for a line of `length` >= kLineLengthLimit characters that holds

@@ -1,5 +1,6 @@
 // The listing line most listings are made of, read straight from the block:
-// "HHHH: HH HH HH HH HH HH HH HH" in capital digits, ended by CR or CR LF.
+// "HHHH: HH HH HH HH HH HH HH HH", digits of either case; what follows is
+// for the caller, which also reads any address digits before these four.
 #ifndef HEXCHECK_REPORT_FORM_LINE_H_
 #define HEXCHECK_REPORT_FORM_LINE_H_
 
@@ -19,41 +20,41 @@ namespace MainMod {
 
 /// The line's text without its line end.
 inline constexpr std::size_t kReportFormTextSize = 4 + 1 + 8 * 3;
-/// What a reader looks at: the text, its CR and the byte after it, which
-/// tells whether an LF belongs to the line end.
-inline constexpr std::size_t kReportFormLineSize = kReportFormTextSize + 2;
-
-/// The size of the report-form line at `text` with its line end.
-inline std::size_t ReportFormLineSize(const char* text) {
-  return kReportFormTextSize + 1 + (text[kReportFormTextSize + 1] == '\n');
-}
+/// What a reader looks at: the text and the character after it.
+inline constexpr std::size_t kReportFormLineSize = kReportFormTextSize + 1;
 
 /// What a report-form line says, as numbers.
 struct ReportFormLine {
   std::int32_t Address = 0;
   std::array<std::uint8_t, 8> Bytes{};
+  bool Small = false;  // a small letter among the digits: it has no place in a listing
+  bool Ends = false;   // a CR follows the text
 };
 
-/// Reads the kReportFormLineSize bytes at `text` as a report-form line with
-/// its CR; false when they are anything else, and `line` is then
-/// unspecified. One character at a time: for processors without SSSE3, and
-/// the measure the fast form is tested against.
+/// Reads the kReportFormLineSize bytes at `text` as a report-form text and
+/// the character after it; false when the text is anything else, and `line`
+/// is then unspecified. One character at a time: for processors without
+/// SSSE3, and the measure the fast form is tested against.
 inline bool ReadReportFormLinePlain(const char* text, ReportFormLine& line) {
   const auto* p = reinterpret_cast<const unsigned char*>(text);
-  unsigned wrong = (p[4] ^ ':') | (p[29] ^ '\r');
+  unsigned wrong = p[4] ^ ':', all = 0;
   std::int32_t address = 0;
   for (int i = 0; i < 4; ++i) {
-    wrong |= kCapitalDigitValues[p[i]] & 16;
-    address = address << 4 | kCapitalDigitValues[p[i]];
+    unsigned digit = kDigitValues[p[i]];
+    all |= digit;
+    address = address << 4 | (digit & 15);
   }
   for (int k = 0; k < 8; ++k) {
     const unsigned char* token = p + 5 + 3 * k;  // its space, then two digits
-    unsigned high = kCapitalDigitValues[token[1]], low = kCapitalDigitValues[token[2]];
-    wrong |= (token[0] ^ ' ') | ((high | low) & 16);
-    line.Bytes[k] = static_cast<std::uint8_t>(high << 4 | low);
+    unsigned high = kDigitValues[token[1]], low = kDigitValues[token[2]];
+    wrong |= token[0] ^ ' ';
+    all |= high | low;
+    line.Bytes[k] = static_cast<std::uint8_t>((high & 15) << 4 | (low & 15));
   }
   line.Address = address;
-  return wrong == 0;
+  line.Small = (all & 32) != 0;
+  line.Ends = p[kReportFormTextSize] == '\r';
+  return wrong == 0 && (all & 16) == 0;
 }
 
 #if HEXCHECK_HAVE_SSSE3
@@ -67,23 +68,24 @@ inline bool HasSsse3() {
 [[gnu::target("ssse3")]] inline bool ReadReportFormLineSsse3(const char* text,
                                                              ReportFormLine& line) {
   // The kinds of character, one bit each, and the kind each place needs.
-  constexpr char kDigit = 1, kLetter = 2, kSpace = 4, kColon = 8, kCr = 16, kLf = 32;
+  constexpr char kDigit = 1, kLetter = 2, kSpace = 4, kColon = 8, kSmall = 16;
   constexpr char kHex = kDigit | kLetter;
   // Each kind is a set of high half-bytes times a set of low ones, so a
   // character's kinds are those its high half-byte allows and its low one too.
-  const __m128i kindsByHigh = _mm_setr_epi8(kCr | kLf, 0, kSpace, kDigit | kColon, kLetter, 0, 0, 0,
-                                            0, 0, 0, 0, 0, 0, 0, 0);
-  const __m128i kindsByLow = _mm_setr_epi8(kDigit | kSpace, kHex, kHex, kHex, kHex, kHex, kHex,
-                                           kDigit, kDigit, kDigit, kColon | kLf, 0, 0, kCr, 0, 0);
+  const __m128i kindsByHigh = _mm_setr_epi8(0, 0, kSpace, kDigit | kColon, kLetter, 0,
+                                            kLetter | kSmall, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m128i kindsByLow =
+      _mm_setr_epi8(kDigit | kSpace, kHex | kSmall, kHex | kSmall, kHex | kSmall, kHex | kSmall,
+                    kHex | kSmall, kHex | kSmall, kDigit, kDigit, kDigit, kColon, 0, 0, 0, 0, 0);
   // Characters 0-15 and 15-30: two loads that cover the 31 bytes exactly.
   const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
   const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 15));
   const __m128i headNeeds = _mm_setr_epi8(kHex, kHex, kHex, kHex, kColon, kSpace, kHex, kHex,
                                           kSpace, kHex, kHex, kSpace, kHex, kHex, kSpace, kHex);
   const __m128i tailNeeds = _mm_setr_epi8(kHex, kHex, kSpace, kHex, kHex, kSpace, kHex, kHex,
-                                          kSpace, kHex, kHex, kSpace, kHex, kHex, kCr, 0);
-  // After the CR any character will do: an LF, or the next line's first.
-  const __m128i anyAfterCr = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1);
+                                          kSpace, kHex, kHex, kSpace, kHex, kHex, 0, 0);
+  // After the text any character will do: it is for the caller.
+  const __m128i anyAfterText = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1);
   // Bytes from 128 up have a high half-byte of 8 or more, which allows no kind.
   const __m128i lowMask = _mm_set1_epi8(0x0F);
   const __m128i headLow = _mm_and_si128(head, lowMask);
@@ -95,11 +97,12 @@ inline bool HasSsse3() {
   const __m128i tailKinds =
       _mm_and_si128(_mm_shuffle_epi8(kindsByHigh, tailHigh), _mm_shuffle_epi8(kindsByLow, tailLow));
   // Zero wherever a place of either half gets a character of another kind.
-  const __m128i fits = _mm_min_epu8(_mm_and_si128(headKinds, headNeeds),
-                                    _mm_or_si128(_mm_and_si128(tailKinds, tailNeeds), anyAfterCr));
+  const __m128i fits =
+      _mm_min_epu8(_mm_and_si128(headKinds, headNeeds),
+                   _mm_or_si128(_mm_and_si128(tailKinds, tailNeeds), anyAfterText));
 
   // Digit values: the low half-byte, plus 9 for a letter.
-  const __m128i letterAdds = _mm_setr_epi8(0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m128i letterAdds = _mm_setr_epi8(0, 0, 0, 0, 9, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0);
   const __m128i headValues = _mm_add_epi8(headLow, _mm_shuffle_epi8(letterAdds, headHigh));
   const __m128i tailValues = _mm_add_epi8(tailLow, _mm_shuffle_epi8(letterAdds, tailHigh));
   // Gathered into bytes 0-7 for the tokens and 8-9 for the address, low byte
@@ -120,6 +123,14 @@ inline bool HasSsse3() {
   auto bytes = static_cast<std::uint64_t>(_mm_cvtsi128_si64(values));
   std::memcpy(line.Bytes.data(), &bytes, sizeof bytes);
   line.Address = _mm_extract_epi16(values, 4);
+  // Small letters in the text, not in what follows it.
+  const __m128i small = _mm_set1_epi8(kSmall);
+  const __m128i tailSmall = _mm_andnot_si128(anyAfterText, small);
+  line.Small =
+      _mm_movemask_epi8(_mm_slli_epi16(  // bit 4 moved up to 7
+          _mm_or_si128(_mm_and_si128(headKinds, small), _mm_and_si128(tailKinds, tailSmall)), 3)) !=
+      0;
+  line.Ends = text[kReportFormTextSize] == '\r';
   return _mm_movemask_epi8(_mm_cmpeq_epi8(fits, _mm_setzero_si128())) == 0;
 }
 #endif

@@ -85,5 +85,48 @@ TEST(BlockBoundaryTest, CrLastInABlockAndItsLfFirstInTheNext) {
   EXPECT_EQ(RunInMemory("0300: A9 00 8D 20 C0 60 EA EA\r\n\r\n0308: 01\r\n", blockSize), expected);
 }
 
+// Lines deep in a block are taken straight from it by the fast ways; with
+// blocks of a few bytes every line is joined first and read on its own.
+TEST(BlockBoundaryTest, LinesTakenStraightFromTheBlockReadAsJoinedOnes) {
+  const std::string_view kinds[] = {
+      "0308: 8D 88 B0 0B 8B 18 3B 00",
+      "0308: 8d 88 b0 0b 8b 18 3b 00",
+      "02F308: 8D 88 B0 0B 8B 18 3B 00",
+      "0F308: 8D 88 B0 0B 8B 18 3B 00",
+      "0ABF308: 8D 88 B0 0b 8B 18 3B 00",
+      "8D000308: 8D 88 B0 0B 8B 18 3B 00",
+      "308: 8D 88 B0 0B 8B 18 3B 00",
+      "0308: 8D 88 B0 0B 8B 18 3B 00 ; a comment",
+      "0308: 8D 88 B0 0B 8B 18 3B 00;",
+      "0308: 8D 88 B0 0B 8B 18 3B 00       ",
+      "0308: 8D 88 B0 0B 8B 18 3B 00   AB",
+      "0308: 8D 88 B0 0B 8B 18 3B 00 : AB",
+      "0308: 8D 88 B0 0B 8B 18 3B 00\tAB",
+      "0308: 8D 88 B0 0B 8B 18 3B 00 ; a comment long enough to reach past what is looked at",
+      "0308: 8D 88 B0",
+      "0308: 8d",
+      "0308:",
+      "0308:   ",
+      "0308:\t8D 88",
+      "LOOP",
+      "",
+      "0308: 8D 88 B0 0B 8B 18 3B 00 123",  // fails
+      "0308: 123",                          // fails
+      "FFFFFFFA: 00",                       // fails
+      "7FFFFFF8: 00 ; a comment",           // fails
+  };
+  for (std::string_view lineEnd : {std::string_view("\r\n"), std::string_view("\r")}) {
+    for (std::string_view kind : kinds) {
+      std::string listing;
+      for (int i = 0; i < 3; ++i)
+        listing += "0300: A9 00 8D 20 C0 60 EA EA" + std::string(lineEnd);
+      listing += std::string(kind) + std::string(lineEnd);
+      for (int i = 0; i < 3; ++i)
+        listing += "0310: A9 00 8D 20 C0 60 EA EA" + std::string(lineEnd);
+      EXPECT_EQ(RunInMemory(listing), RunInMemory(listing, 7)) << '"' << kind << '"';
+    }
+  }
+}
+
 }  // namespace
 }  // namespace MainMod

@@ -28,10 +28,10 @@ Read ReadPlain(const std::string& text) {
 void ExpectParseLineAgrees(const std::string& text, const ReportFormLine& line) {
   Records.Reset();
   std::string padded = text + std::string(kLineSlack, '\0');
-  ParseLine(std::string_view(padded).substr(0, kReportFormLineSize - 2));
+  ParseLine(std::string_view(padded).substr(0, kReportFormTextSize));
   EXPECT_EQ(Records.Last().Address, line.Address) << text;
   EXPECT_EQ(Records.Last().Bytes, line.Bytes) << text;
-  EXPECT_EQ(Records.Last().Note, ' ') << text;
+  EXPECT_EQ(Records.Last().Note, line.Small ? '?' : ' ') << text;
 }
 
 /// The SSSE3 form, where the processor has it, gives what the plain one gives.
@@ -44,6 +44,8 @@ void ExpectFastFormAgrees(const std::string& text, const Read& plain) {
   if (plain.Taken) {
     EXPECT_EQ(fast.Address, plain.Line.Address) << text;
     EXPECT_EQ(fast.Bytes, plain.Line.Bytes) << text;
+    EXPECT_EQ(fast.Small, plain.Line.Small) << text;
+    EXPECT_EQ(fast.Ends, plain.Line.Ends) << text;
   }
 #else
   (void)text;
@@ -54,7 +56,8 @@ void ExpectFastFormAgrees(const std::string& text, const Read& plain) {
 TEST(ReportFormLineTest, ReadsTheLineAsParseLineDoes) {
   for (std::string text : {std::string(kLine), std::string("FFFF: FF FF FF FF FF FF FF FF\r\n"),
                            std::string("0000: 00 00 00 00 00 00 00 00\r\n"),
-                           std::string("9A5C: 09 AF 3E 7B 1D C2 64 50\r\n")}) {
+                           std::string("9a5c: 09 af 3E 7b 1D c2 64 50\r\n"),
+                           std::string("9A5C: 09 AF 3E 7B 1D C2 64 5f ; a comment")}) {
     Read read = ReadPlain(text);
     ASSERT_TRUE(read.Taken) << text;
     ExpectParseLineAgrees(text, read.Line);
@@ -62,24 +65,29 @@ TEST(ReportFormLineTest, ReadsTheLineAsParseLineDoes) {
   }
 }
 
-// Each of the 256 codes at each of the 31 places: only a capital digit in
-// place of a digit keeps the line in report form.
-TEST(ReportFormLineTest, TakesOnlyCapitalDigitsInTheDigitPlaces) {
+// Each of the 256 codes at each of the 30 places: only a digit of either case
+// in place of a digit keeps the text in report form, and a small letter is
+// told; after the text any character will do, and the reader tells a CR.
+TEST(ReportFormLineTest, TakesOnlyDigitsInTheDigitPlaces) {
   for (std::size_t place = 0; place < kReportFormLineSize; ++place) {
     bool digitPlace = place < 4 || (place > 4 && place < 29 && (place - 5) % 3 != 0);
     for (int code = 0; code < 256; ++code) {
       std::string text(kLine);
       text[place] = static_cast<char>(code);
-      bool capitalDigit = (code >= '0' && code <= '9') || (code >= 'A' && code <= 'F');
-      // After the CR any character will do: it is an LF or the next line's first.
-      bool expected = digitPlace    ? capitalDigit
-                      : place == 30 ? true
-                                    : code == static_cast<unsigned char>(kLine[place]);
+      bool capital = (code >= '0' && code <= '9') || (code >= 'A' && code <= 'F');
+      bool small = code >= 'a' && code <= 'f';
+      bool expected = digitPlace ? capital || small
+                      : place == kReportFormTextSize
+                          ? true
+                          : code == static_cast<unsigned char>(kLine[place]);
 
       Read plain = ReadPlain(text);
       ASSERT_EQ(plain.Taken, expected) << "place " << place << " code " << code;
-      if (plain.Taken)
+      if (plain.Taken) {
+        EXPECT_EQ(plain.Line.Small, digitPlace && small) << "place " << place << " code " << code;
+        EXPECT_EQ(plain.Line.Ends, text[kReportFormTextSize] == '\r');
         ExpectParseLineAgrees(text, plain.Line);
+      }
       ExpectFastFormAgrees(text, plain);
     }
   }
