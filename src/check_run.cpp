@@ -285,6 +285,8 @@ struct TakenLines {
 
 /// How far the report-form way looks from a line's start.
 constexpr std::size_t kReportFormReach = 64;
+// A line the report-form reader leaves goes to ReadTokenLine from the same place.
+static_assert(kReportFormReach >= kTokenLineReach);
 
 /// Reads the line at `p` if it holds a report-form text, as ParseLine would,
 /// into `record`: the text at `form`, the line's CR at `cr`, before `end - 1`.

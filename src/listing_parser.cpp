@@ -217,6 +217,9 @@ std::uint64_t ReadTokens(Text p, Text end, unsigned& kinds) {
 }
 #endif
 
+// ParseLine hands its line to ReadTokenLine, which looks that far from its start.
+static_assert(kLineSlack >= kTokenLineReach);
+
 bool ParseLine(std::string_view line) {
 #if HEXCHECK_HAVE_SSSE3
   if (HasSsse3()) {

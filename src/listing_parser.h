@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "listing_reader.h"
-#include "report_form_line.h"
 
 namespace MainMod {
 

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "listing_parser.h"
+#include "report_form_line.h"
 
 namespace MainMod {
 
