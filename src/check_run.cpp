@@ -261,7 +261,8 @@ template <unsigned (*Flags)(const std::array<std::uint8_t, 8>&),
           char* (*PutText)(char*, const char*, bool)>
 inline char* PutReportFormLine(char* out, const char* text, const ListingRecord& record,
                                std::int32_t& NextAddress) {
-  std::int32_t following = AddressAfter(record.Address);
+  // Seven address digits at most: always below 7FFFFFF8, which has a next address.
+  std::int32_t following = record.Address + 8;
   char* end = Put(PutText(out, text, record.Note == '?'), " ($");
   end = PutHexByte(end, record.Check);
   *end++ = ')';
@@ -331,7 +332,11 @@ inline bool ReadReportFormLineAt(const char* p, const char* end, ListingRecord& 
     if (end - cr < 2 || static_cast<std::size_t>(cr - p) >= kLineLengthLimit)
       return false;  // the line ends past the block, or fails
   }
-  record = {high << 16 | line.Address, line.Bytes, XorOf(line.Bytes), foreign ? '?' : ' '};
+  // Field by field: a copy of a whole record could wait for the stores that made it.
+  record.Address = high << 16 | line.Address;
+  record.Bytes = line.Bytes;
+  record.Check = XorOf(line.Bytes);
+  record.Note = foreign ? '?' : ' ';
   return true;
 }
 
@@ -348,17 +353,26 @@ inline TakenLines CheckReportFormLinesWith(std::string_view text, ReportWriter& 
   const char* const start = text.data();
   const char* const end = start + text.size();
   const char* p = start;
-  // A copy the compiler can keep in a register: the report's bytes could alias the caller's.
+  // Copies the compiler can keep in registers: the report's bytes could
+  // alias the writer, the records and the caller's NextAddress.
   std::int32_t next = NextAddress;
   std::uint64_t count = 0;
+  ListingRecord* slotsEnd;
+  ListingRecord* slot = Records.FreeSlots(slotsEnd);
+  char* out = writer.Space(kMaxReportLine);
+  char* outEnd = writer.SpaceEnd();
   while (static_cast<std::size_t>(end - p) > kReportFormReach) {
-    ListingRecord record;
+    if (slot == slotsEnd || static_cast<std::size_t>(outEnd - out) < kMaxReportLine) {
+      Records.Keep(slot);
+      slot = Records.FreeSlots(slotsEnd);
+      writer.Commit(out);
+      out = writer.Space(kMaxReportLine);
+      outEnd = writer.SpaceEnd();
+    }
     const char* form;
     const char* cr;
-    if (ReadReportFormLineAt<ReadLine>(p, end, record, form, cr)) {
-      Records.Append(record);
-      char* out = writer.Space(kMaxReportLine);
-      writer.Commit(PutReportFormLine<Flags, PutText>(out, form, record, next));
+    if (ReadReportFormLineAt<ReadLine>(p, end, *slot, form, cr)) {
+      out = PutReportFormLine<Flags, PutText>(out, form, *slot++, next);
     } else {
 #if HEXCHECK_HAVE_SSSE3
       if constexpr (!kOtherLines) {
@@ -373,15 +387,13 @@ inline TakenLines CheckReportFormLinesWith(std::string_view text, ReportWriter& 
         if (crs == 0)
           break;
         cr = p + __builtin_ctz(crs);
-        const TokenLine read = ReadTokenLine(p, static_cast<std::size_t>(cr - p), record);
+        const TokenLine read = ReadTokenLine(p, static_cast<std::size_t>(cr - p), *slot);
         if (read == TokenLine::kOther)
           break;
         if (read == TokenLine::kRecord) {
-          Records.Append(record);
-          char* out = writer.Space(kMaxReportLine);
-          std::int32_t following = AddressAfter(record.Address);
-          writer.Commit(PutLineRest(PutRecordTextSsse3(out, record), record, next, following,
-                                    FlagSetSsse3(record.Bytes)));
+          const ListingRecord& record = *slot++;
+          out = PutLineRest(PutRecordTextSsse3(out, record), record, next, record.Address + 8,
+                            FlagSetSsse3(record.Bytes));
         }
       }
 #else
@@ -391,6 +403,8 @@ inline TakenLines CheckReportFormLinesWith(std::string_view text, ReportWriter& 
     p = cr + 1 + (cr[1] == '\n');
     ++count;
   }
+  Records.Keep(slot);
+  writer.Commit(out);
   NextAddress = next;
   return {static_cast<std::size_t>(p - start), count};
 }
