@@ -159,10 +159,15 @@ std::uint64_t DigitsEqualTo(std::uint64_t bytes, std::uint8_t digit) {
   return ~(((miss & 7 * kEveryDigit) + 7 * kEveryDigit) | miss) & 8 * kEveryDigit;
 }
 
-/// The flags of eight bytes, worked out for all of them at once.
-unsigned FlagSet(const std::array<std::uint8_t, 8>& record) {
+/// The Bytes of `record`, the first in bits 0 to 7.
+std::uint64_t BytesOf(const ListingRecord& record) {
   std::uint64_t bytes;
-  std::memcpy(&bytes, record.data(), sizeof bytes);
+  std::memcpy(&bytes, record.Bytes.data(), sizeof bytes);
+  return bytes;
+}
+
+/// The flags of eight bytes, the first in bits 0 to 7, worked out for all of them at once.
+unsigned FlagSet(std::uint64_t bytes) {
   unsigned set = 0;
   for (std::size_t i = 0; i < kFlagCount; ++i) {
     std::uint64_t places = DigitsEqualTo(bytes, kDigitFlags[i].Digit) &
@@ -176,9 +181,7 @@ unsigned FlagSet(const std::array<std::uint8_t, 8>& record) {
 #if HEXCHECK_HAVE_SSSE3
 /// FlagSet with SSSE3: the half-bytes of the eight bytes in one register,
 /// and the places that match each digit counted with one sum.
-[[gnu::target("ssse3")]] inline unsigned FlagSetSsse3(const std::array<std::uint8_t, 8>& record) {
-  std::uint64_t bytes;
-  std::memcpy(&bytes, record.data(), sizeof bytes);
+[[gnu::target("ssse3")]] inline unsigned FlagSetSsse3(std::uint64_t bytes) {
   const __m128i values = _mm_cvtsi64_si128(static_cast<long long>(bytes));
   const __m128i lowHalf = _mm_set1_epi8(0x0F), one = _mm_set1_epi8(1);
   // The high digits in places 0-7, the low ones in 8-15.
@@ -208,9 +211,9 @@ char* PutFlags(char* out, unsigned flagSet) {
 
 /// After the record text: the marker, the flags of `flagSet` and the line
 /// end. Moves NextAddress on to `following`.
-inline char* PutLineRest(char* end, const ListingRecord& record, std::int32_t& NextAddress,
+inline char* PutLineRest(char* end, std::int32_t address, std::int32_t& NextAddress,
                          std::int32_t following, unsigned flagSet) {
-  if (record.Address != NextAddress && NextAddress != 0) {
+  if (address != NextAddress && NextAddress != 0) {
     end = Put(end, kLineEnd);
     end = Put(end, kMarkerLine);
     end = Put(end, kLineEnd);
@@ -256,10 +259,18 @@ inline char* PutReportFormTextPlain(char* out, const char* text, bool /*foreign*
 }
 #endif
 
+/// A record of a report-form line while its report line is written: its
+/// fields as numbers the compiler can keep in registers.
+struct FormRecord {
+  std::int32_t Address;
+  std::uint64_t Bytes;  // the first in bits 0 to 7
+  std::uint8_t Check;
+  char Note;
+};
+
 /// FormatReportLine for a line whose report-form text is at `text`, copying its digits.
-template <unsigned (*Flags)(const std::array<std::uint8_t, 8>&),
-          char* (*PutText)(char*, const char*, bool)>
-inline char* PutReportFormLine(char* out, const char* text, const ListingRecord& record,
+template <unsigned (*Flags)(std::uint64_t), char* (*PutText)(char*, const char*, bool)>
+inline char* PutReportFormLine(char* out, const char* text, const FormRecord& record,
                                std::int32_t& NextAddress) {
   // Seven address digits at most: always below 7FFFFFF8, which has a next address.
   std::int32_t following = record.Address + 8;
@@ -267,7 +278,7 @@ inline char* PutReportFormLine(char* out, const char* text, const ListingRecord&
   end = PutHexByte(end, record.Check);
   *end++ = ')';
   *end++ = record.Note;
-  return PutLineRest(end, record, NextAddress, following, Flags(record.Bytes));
+  return PutLineRest(end, record.Address, NextAddress, following, Flags(record.Bytes));
 }
 
 /// Whether `c`, met after the eighth token, ends its hex reading, and so the
@@ -276,6 +287,42 @@ inline char* PutReportFormLine(char* out, const char* text, const ListingRecord&
 inline bool EndsHexReading(char c) {
   return (kDigitValues[static_cast<unsigned char>(c)] & 16) && c != ' ' && c != ':' && c != '\t' &&
          c != '\n' && c != '\r';
+}
+
+#if HEXCHECK_HAVE_SSSE3
+/// Bit i for a CR at place i of the 32 bytes at `p`.
+[[gnu::target("ssse3")]] inline std::uint32_t CrsIn32(const char* p) {
+  const __m128i cr = _mm_set1_epi8('\r');
+  const auto head =
+      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), cr));
+  const auto tail = _mm_movemask_epi8(
+      _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), cr));
+  return static_cast<std::uint32_t>(head) | static_cast<std::uint32_t>(tail) << 16;
+}
+
+/// The first CR of the 64 bytes at `p`, or null.
+[[gnu::target("ssse3")]] inline const char* FirstCrIn64(const char* p) {
+  if (std::uint32_t crs = CrsIn32(p))
+    return p + __builtin_ctz(crs);
+  if (std::uint32_t crs = CrsIn32(p + 32))
+    return p + 32 + __builtin_ctz(crs);
+  return nullptr;
+}
+#endif
+
+/// Puts `record` into a free slot of Records.
+inline void Place(ListingRecord* slot, const ListingRecord& record) {
+  // Field by field: a copy of the whole could wait for the stores that made `record`.
+  slot->Address = record.Address;
+  slot->Bytes = record.Bytes;
+  slot->Check = record.Check;
+  slot->Note = record.Note;
+}
+inline void Place(ListingRecord* slot, const FormRecord& record) {
+  slot->Address = record.Address;
+  std::memcpy(slot->Bytes.data(), &record.Bytes, sizeof record.Bytes);
+  slot->Check = record.Check;
+  slot->Note = record.Note;
 }
 
 /// Lines taken straight from the block: their bytes and their number.
@@ -289,17 +336,26 @@ constexpr std::size_t kReportFormReach = 64;
 // A line the report-form reader leaves goes to ReadTokenLine from the same place.
 static_assert(kReportFormReach >= kTokenLineReach);
 
-/// Reads the line at `p` if it holds a report-form text, as ParseLine would,
-/// into `record`: the text at `form`, the line's CR at `cr`, before `end - 1`.
-template <bool (*ReadLine)(const char*, ReportFormLine&)>
-inline bool ReadReportFormLineAt(const char* p, const char* end, ListingRecord& record,
-                                 const char*& form, const char*& cr) {
+/// Where the line at `p` has a colon that may follow a report-form address
+/// (places 4 to 7): its place, or 8.
+inline unsigned ReportFormColonAt(const char* p) {
   unsigned colon = 4;
   while (colon < 8 && p[colon] != ':')
     ++colon;
+  return colon;
+}
+
+/// Reads the line at `p`, with its colon at `colon` (4 to 7), if it holds a
+/// report-form text, as ParseLine would, into `record`: the text at `form`,
+/// the line's CR at `cr`, before `end - 1`. `firstCr` is the first CR from
+/// `p` on where the caller knows it, else null.
+template <bool (*ReadLine)(const char*, ReportFormLine&)>
+inline bool ReadReportFormLineAt(const char* p, unsigned colon, const char* end,
+                                 const char* firstCr, FormRecord& record, const char*& form,
+                                 const char*& cr) {
   form = p + colon - 4;
   ReportFormLine line;
-  if (colon == 8 || !ReadLine(form, line))
+  if (!ReadLine(form, line))
     return false;
   // The address digits before the last four.
   unsigned leading = 0;
@@ -311,7 +367,7 @@ inline bool ReadReportFormLineAt(const char* p, const char* end, ListingRecord& 
   }
   if (leading & 16)
     return false;
-  bool foreign = line.Small || (leading & 32);
+  bool foreign = line.Small | ((leading & 32) != 0);
   cr = form + kReportFormTextSize;
   if (!line.Ends) {
     // The eighth token's reading drops spaces and ends at any other
@@ -323,8 +379,10 @@ inline bool ReadReportFormLineAt(const char* p, const char* end, ListingRecord& 
       if (!EndsHexReading(*after))
         return false;
       foreign = true;
-      after =
-          static_cast<const char*>(std::memchr(after, '\r', static_cast<std::size_t>(end - after)));
+      // The text and the spaces hold no CR, so the first from `p` is the comment's.
+      after = firstCr != nullptr ? firstCr
+                                 : static_cast<const char*>(std::memchr(
+                                       after, '\r', static_cast<std::size_t>(end - after)));
       if (after == nullptr)
         return false;
     }
@@ -332,7 +390,6 @@ inline bool ReadReportFormLineAt(const char* p, const char* end, ListingRecord& 
     if (end - cr < 2 || static_cast<std::size_t>(cr - p) >= kLineLengthLimit)
       return false;  // the line ends past the block, or fails
   }
-  // Field by field: a copy of a whole record could wait for the stores that made it.
   record.Address = high << 16 | line.Address;
   record.Bytes = line.Bytes;
   record.Check = XorOf(line.Bytes);
@@ -345,8 +402,7 @@ inline bool ReadReportFormLineAt(const char* p, const char* end, ListingRecord& 
 /// to seven digits, of which the reader takes the last four, eight tokens,
 /// and after them a CR, or spaces and a comment. Where `kOtherLines`, a
 /// line of fewer than 32 characters that ReadTokenLine takes comes too.
-template <bool (*ReadLine)(const char*, ReportFormLine&),
-          unsigned (*Flags)(const std::array<std::uint8_t, 8>&),
+template <bool (*ReadLine)(const char*, ReportFormLine&), unsigned (*Flags)(std::uint64_t),
           char* (*PutText)(char*, const char*, bool), bool kOtherLines>
 inline TakenLines CheckReportFormLinesWith(std::string_view text, ReportWriter& writer,
                                            std::int32_t& NextAddress) {
@@ -371,33 +427,42 @@ inline TakenLines CheckReportFormLinesWith(std::string_view text, ReportWriter& 
     }
     const char* form;
     const char* cr;
-    if (ReadReportFormLineAt<ReadLine>(p, end, *slot, form, cr)) {
-      out = PutReportFormLine<Flags, PutText>(out, form, *slot++, next);
+    if constexpr (!kOtherLines) {
+      const unsigned colon = ReportFormColonAt(p);
+      FormRecord record;
+      if (colon == 8 || !ReadReportFormLineAt<ReadLine>(p, colon, end, nullptr, record, form, cr))
+        break;
+      Place(slot++, record);
+      out = PutReportFormLine<Flags, PutText>(out, form, record, next);
     } else {
 #if HEXCHECK_HAVE_SSSE3
-      if constexpr (!kOtherLines) {
-        break;
+      // Most report-form lines are told by their colon and the CR where
+      // their text ends; a line that ends before it goes to ReadTokenLine.
+      const unsigned colon = ReportFormColonAt(p);
+      const bool endsThere = colon < 8 && p[colon + kReportFormTextSize - 4] == '\r';
+      const char* firstCr = endsThere ? nullptr : FirstCrIn64(p);
+      FormRecord record;
+      if (colon < 8 &&
+          (endsThere || firstCr == nullptr || firstCr >= p + colon + kReportFormTextSize - 4) &&
+          ReadReportFormLineAt<ReadLine>(p, colon, end, firstCr, record, form, cr)) {
+        Place(slot++, record);
+        out = PutReportFormLine<Flags, PutText>(out, form, record, next);
       } else {
-        const __m128i crChar = _mm_set1_epi8('\r');
-        const auto crs = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), crChar))) |
-                         static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), crChar)))
-                             << 16;
-        if (crs == 0)
+        if (endsThere)
+          firstCr = FirstCrIn64(p);  // an earlier CR may end a line that is no report form
+        if (firstCr == nullptr || firstCr - p >= static_cast<std::ptrdiff_t>(kTokenLineReach))
           break;
-        cr = p + __builtin_ctz(crs);
-        const TokenLine read = ReadTokenLine(p, static_cast<std::size_t>(cr - p), *slot);
+        cr = firstCr;
+        ListingRecord tokens;
+        const TokenLine read = ReadTokenLine(p, static_cast<std::size_t>(cr - p), tokens);
         if (read == TokenLine::kOther)
           break;
         if (read == TokenLine::kRecord) {
-          const ListingRecord& record = *slot++;
-          out = PutLineRest(PutRecordTextSsse3(out, record), record, next, record.Address + 8,
-                            FlagSetSsse3(record.Bytes));
+          Place(slot++, tokens);
+          out = PutLineRest(PutRecordTextSsse3(out, tokens), tokens.Address, next,
+                            tokens.Address + 8, FlagSetSsse3(BytesOf(tokens)));
         }
       }
-#else
-      break;
 #endif
     }
     p = cr + 1 + (cr[1] == '\n');
@@ -475,12 +540,13 @@ std::size_t FormatReportLine(const ListingRecord& record, std::int32_t& NextAddr
   if (HasSsse3()) {
     char* text = PutRecordTextSsse3(out, record);
     return static_cast<std::size_t>(
-        PutLineRest(text, record, NextAddress, following, FlagSetSsse3(record.Bytes)) - out);
+        PutLineRest(text, record.Address, NextAddress, following, FlagSetSsse3(BytesOf(record))) -
+        out);
   }
 #endif
   char* text = PutRecordText(out, record);
   return static_cast<std::size_t>(
-      PutLineRest(text, record, NextAddress, following, FlagSet(record.Bytes)) - out);
+      PutLineRest(text, record.Address, NextAddress, following, FlagSet(BytesOf(record))) - out);
 }
 
 void CheckRun(ByteSource& listing, ByteSink& report, std::size_t blockSize) {
