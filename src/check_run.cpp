@@ -159,15 +159,10 @@ std::uint64_t DigitsEqualTo(std::uint64_t bytes, std::uint8_t digit) {
   return ~(((miss & 7 * kEveryDigit) + 7 * kEveryDigit) | miss) & 8 * kEveryDigit;
 }
 
-/// The Bytes of `record`, the first in bits 0 to 7.
-std::uint64_t BytesOf(const ListingRecord& record) {
+/// The flags of eight bytes, worked out for all of them at once.
+unsigned FlagSet(const std::array<std::uint8_t, 8>& record) {
   std::uint64_t bytes;
-  std::memcpy(&bytes, record.Bytes.data(), sizeof bytes);
-  return bytes;
-}
-
-/// The flags of eight bytes, the first in bits 0 to 7, worked out for all of them at once.
-unsigned FlagSet(std::uint64_t bytes) {
+  std::memcpy(&bytes, record.data(), sizeof bytes);
   unsigned set = 0;
   for (std::size_t i = 0; i < kFlagCount; ++i) {
     std::uint64_t places = DigitsEqualTo(bytes, kDigitFlags[i].Digit) &
@@ -181,7 +176,9 @@ unsigned FlagSet(std::uint64_t bytes) {
 #if HEXCHECK_HAVE_SSSE3
 /// FlagSet with SSSE3: the half-bytes of the eight bytes in one register,
 /// and the places that match each digit counted with one sum.
-[[gnu::target("ssse3")]] inline unsigned FlagSetSsse3(std::uint64_t bytes) {
+[[gnu::target("ssse3")]] inline unsigned FlagSetSsse3(const std::array<std::uint8_t, 8>& record) {
+  std::uint64_t bytes;
+  std::memcpy(&bytes, record.data(), sizeof bytes);
   const __m128i values = _mm_cvtsi64_si128(static_cast<long long>(bytes));
   const __m128i lowHalf = _mm_set1_epi8(0x0F), one = _mm_set1_epi8(1);
   // The high digits in places 0-7, the low ones in 8-15.
@@ -211,9 +208,9 @@ char* PutFlags(char* out, unsigned flagSet) {
 
 /// After the record text: the marker, the flags of `flagSet` and the line
 /// end. Moves NextAddress on to `following`.
-inline char* PutLineRest(char* end, std::int32_t address, std::int32_t& NextAddress,
+inline char* PutLineRest(char* end, const ListingRecord& record, std::int32_t& NextAddress,
                          std::int32_t following, unsigned flagSet) {
-  if (address != NextAddress && NextAddress != 0) {
+  if (record.Address != NextAddress && NextAddress != 0) {
     end = Put(end, kLineEnd);
     end = Put(end, kMarkerLine);
     end = Put(end, kLineEnd);
@@ -259,18 +256,10 @@ inline char* PutReportFormTextPlain(char* out, const char* text, bool /*foreign*
 }
 #endif
 
-/// A record of a report-form line while its report line is written: its
-/// fields as numbers the compiler can keep in registers.
-struct FormRecord {
-  std::int32_t Address;
-  std::uint64_t Bytes;  // the first in bits 0 to 7
-  std::uint8_t Check;
-  char Note;
-};
-
 /// FormatReportLine for a line whose report-form text is at `text`, copying its digits.
-template <unsigned (*Flags)(std::uint64_t), char* (*PutText)(char*, const char*, bool)>
-inline char* PutReportFormLine(char* out, const char* text, const FormRecord& record,
+template <unsigned (*Flags)(const std::array<std::uint8_t, 8>&),
+          char* (*PutText)(char*, const char*, bool)>
+inline char* PutReportFormLine(char* out, const char* text, const ListingRecord& record,
                                std::int32_t& NextAddress) {
   // Seven address digits at most: always below 7FFFFFF8, which has a next address.
   std::int32_t following = record.Address + 8;
@@ -278,7 +267,7 @@ inline char* PutReportFormLine(char* out, const char* text, const FormRecord& re
   end = PutHexByte(end, record.Check);
   *end++ = ')';
   *end++ = record.Note;
-  return PutLineRest(end, record.Address, NextAddress, following, Flags(record.Bytes));
+  return PutLineRest(end, record, NextAddress, following, Flags(record.Bytes));
 }
 
 /// Whether `c`, met after the eighth token, ends its hex reading, and so the
@@ -318,12 +307,6 @@ inline void Place(ListingRecord* slot, const ListingRecord& record) {
   slot->Check = record.Check;
   slot->Note = record.Note;
 }
-inline void Place(ListingRecord* slot, const FormRecord& record) {
-  slot->Address = record.Address;
-  std::memcpy(slot->Bytes.data(), &record.Bytes, sizeof record.Bytes);
-  slot->Check = record.Check;
-  slot->Note = record.Note;
-}
 
 /// Lines taken straight from the block: their bytes and their number.
 struct TakenLines {
@@ -351,7 +334,7 @@ inline unsigned ReportFormColonAt(const char* p) {
 /// `p` on where the caller knows it, else null.
 template <bool (*ReadLine)(const char*, ReportFormLine&)>
 inline bool ReadReportFormLineAt(const char* p, unsigned colon, const char* end,
-                                 const char* firstCr, FormRecord& record, const char*& form,
+                                 const char* firstCr, ListingRecord& record, const char*& form,
                                  const char*& cr) {
   form = p + colon - 4;
   ReportFormLine line;
@@ -402,7 +385,8 @@ inline bool ReadReportFormLineAt(const char* p, unsigned colon, const char* end,
 /// to seven digits, of which the reader takes the last four, eight tokens,
 /// and after them a CR, or spaces and a comment. Where `kOtherLines`, a
 /// line of fewer than 32 characters that ReadTokenLine takes comes too.
-template <bool (*ReadLine)(const char*, ReportFormLine&), unsigned (*Flags)(std::uint64_t),
+template <bool (*ReadLine)(const char*, ReportFormLine&),
+          unsigned (*Flags)(const std::array<std::uint8_t, 8>&),
           char* (*PutText)(char*, const char*, bool), bool kOtherLines>
 inline TakenLines CheckReportFormLinesWith(std::string_view text, ReportWriter& writer,
                                            std::int32_t& NextAddress) {
@@ -429,7 +413,7 @@ inline TakenLines CheckReportFormLinesWith(std::string_view text, ReportWriter& 
     const char* cr;
     if constexpr (!kOtherLines) {
       const unsigned colon = ReportFormColonAt(p);
-      FormRecord record;
+      ListingRecord record;
       if (colon == 8 || !ReadReportFormLineAt<ReadLine>(p, colon, end, nullptr, record, form, cr))
         break;
       Place(slot++, record);
@@ -441,7 +425,7 @@ inline TakenLines CheckReportFormLinesWith(std::string_view text, ReportWriter& 
       const unsigned colon = ReportFormColonAt(p);
       const bool endsThere = colon < 8 && p[colon + kReportFormTextSize - 4] == '\r';
       const char* firstCr = endsThere ? nullptr : FirstCrIn64(p);
-      FormRecord record;
+      ListingRecord record;
       if (colon < 8 &&
           (endsThere || firstCr == nullptr || firstCr >= p + colon + kReportFormTextSize - 4) &&
           ReadReportFormLineAt<ReadLine>(p, colon, end, firstCr, record, form, cr)) {
@@ -453,16 +437,17 @@ inline TakenLines CheckReportFormLinesWith(std::string_view text, ReportWriter& 
         if (firstCr == nullptr || firstCr - p >= static_cast<std::ptrdiff_t>(kTokenLineReach))
           break;
         cr = firstCr;
-        ListingRecord tokens;
-        const TokenLine read = ReadTokenLine(p, static_cast<std::size_t>(cr - p), tokens);
+        const TokenLine read = ReadTokenLine(p, static_cast<std::size_t>(cr - p), record);
         if (read == TokenLine::kOther)
           break;
         if (read == TokenLine::kRecord) {
-          Place(slot++, tokens);
-          out = PutLineRest(PutRecordTextSsse3(out, tokens), tokens.Address, next,
-                            tokens.Address + 8, FlagSetSsse3(BytesOf(tokens)));
+          Place(slot++, record);
+          out = PutLineRest(PutRecordTextSsse3(out, record), record, next, record.Address + 8,
+                            FlagSetSsse3(record.Bytes));
         }
       }
+#else
+      break;  // only the SSSE3 form reads other lines
 #endif
     }
     p = cr + 1 + (cr[1] == '\n');
@@ -540,13 +525,12 @@ std::size_t FormatReportLine(const ListingRecord& record, std::int32_t& NextAddr
   if (HasSsse3()) {
     char* text = PutRecordTextSsse3(out, record);
     return static_cast<std::size_t>(
-        PutLineRest(text, record.Address, NextAddress, following, FlagSetSsse3(BytesOf(record))) -
-        out);
+        PutLineRest(text, record, NextAddress, following, FlagSetSsse3(record.Bytes)) - out);
   }
 #endif
   char* text = PutRecordText(out, record);
   return static_cast<std::size_t>(
-      PutLineRest(text, record.Address, NextAddress, following, FlagSet(BytesOf(record))) - out);
+      PutLineRest(text, record, NextAddress, following, FlagSet(record.Bytes)) - out);
 }
 
 void CheckRun(ByteSource& listing, ByteSink& report, std::size_t blockSize) {

@@ -26,9 +26,9 @@ inline constexpr std::size_t kReportFormLineSize = kReportFormTextSize + 1;
 /// What a report-form line says, as numbers.
 struct ReportFormLine {
   std::int32_t Address = 0;
-  std::uint64_t Bytes = 0;  // the eight bytes, the first in bits 0 to 7
-  bool Small = false;       // a small letter among the digits: it has no place in a listing
-  bool Ends = false;        // a CR follows the text
+  std::array<std::uint8_t, 8> Bytes{};
+  bool Small = false;  // a small letter among the digits: it has no place in a listing
+  bool Ends = false;   // a CR follows the text
 };
 
 /// Reads the kReportFormLineSize bytes at `text` as a report-form text and
@@ -44,15 +44,13 @@ inline bool ReadReportFormLinePlain(const char* text, ReportFormLine& line) {
     all |= digit;
     address = address << 4 | (digit & 15);
   }
-  std::uint64_t bytes = 0;
   for (int k = 0; k < 8; ++k) {
     const unsigned char* token = p + 5 + 3 * k;  // its space, then two digits
     unsigned high = kDigitValues[token[1]], low = kDigitValues[token[2]];
     wrong |= token[0] ^ ' ';
     all |= high | low;
-    bytes |= std::uint64_t{(high & 15) << 4 | (low & 15)} << 8 * k;
+    line.Bytes[k] = static_cast<std::uint8_t>((high & 15) << 4 | (low & 15));
   }
-  line.Bytes = bytes;
   line.Address = address;
   line.Small = (all & 32) != 0;
   line.Ends = p[kReportFormTextSize] == '\r';
@@ -122,7 +120,8 @@ inline bool HasSsse3() {
   // Digits are below 16: shifted up, none crosses into the next byte.
   const __m128i values = _mm_or_si128(_mm_slli_epi16(firstDigits, 4), secondDigits);
 
-  line.Bytes = static_cast<std::uint64_t>(_mm_cvtsi128_si64(values));
+  auto bytes = static_cast<std::uint64_t>(_mm_cvtsi128_si64(values));
+  std::memcpy(line.Bytes.data(), &bytes, sizeof bytes);
   line.Address = _mm_extract_epi16(values, 4);
   // Small letters in the text, not in what follows it.
   const __m128i small = _mm_set1_epi8(kSmall);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -31,9 +30,7 @@ void ExpectParseLineAgrees(const std::string& text, const ReportFormLine& line) 
   std::string padded = text + std::string(kLineSlack, '\0');
   ParseLine(std::string_view(padded).substr(0, kReportFormTextSize));
   EXPECT_EQ(Records.Last().Address, line.Address) << text;
-  std::uint64_t bytes;
-  std::memcpy(&bytes, Records.Last().Bytes.data(), sizeof bytes);
-  EXPECT_EQ(bytes, line.Bytes) << text;
+  EXPECT_EQ(Records.Last().Bytes, line.Bytes) << text;
   EXPECT_EQ(Records.Last().Note, line.Small ? '?' : ' ') << text;
 }
 
