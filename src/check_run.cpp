@@ -319,6 +319,9 @@ constexpr std::size_t kReportFormReach = 64;
 // A line the report-form reader leaves goes to ReadTokenLine from the same place.
 static_assert(kReportFormReach >= kTokenLineReach);
 
+/// How many characters of a report-form text follow its colon.
+constexpr unsigned kFormTextAfterColon = kReportFormTextSize - 4;
+
 /// Where the line at `p` has a colon that may follow a report-form address
 /// (places 4 to 7): its place, or 8.
 inline unsigned ReportFormColonAt(const char* p) {
@@ -403,9 +406,10 @@ inline TakenLines CheckReportFormLinesWith(std::string_view text, ReportWriter& 
   char* outEnd = writer.SpaceEnd();
   while (static_cast<std::size_t>(end - p) > kReportFormReach) {
     if (slot == slotsEnd || static_cast<std::size_t>(outEnd - out) < kMaxReportLine) {
+      // The lines first: should more room fail, the report holds every kept record.
+      writer.Commit(out);
       Records.Keep(slot);
       slot = Records.FreeSlots(slotsEnd);
-      writer.Commit(out);
       out = writer.Space(kMaxReportLine);
       outEnd = writer.SpaceEnd();
     }
@@ -423,11 +427,11 @@ inline TakenLines CheckReportFormLinesWith(std::string_view text, ReportWriter& 
       // Most report-form lines are told by their colon and the CR where
       // their text ends; a line that ends before it goes to ReadTokenLine.
       const unsigned colon = ReportFormColonAt(p);
-      const bool endsThere = colon < 8 && p[colon + kReportFormTextSize - 4] == '\r';
+      const bool endsThere = colon < 8 && p[colon + kFormTextAfterColon] == '\r';
       const char* firstCr = endsThere ? nullptr : FirstCrIn64(p);
       ListingRecord record;
       if (colon < 8 &&
-          (endsThere || firstCr == nullptr || firstCr >= p + colon + kReportFormTextSize - 4) &&
+          (endsThere || firstCr == nullptr || firstCr >= p + colon + kFormTextAfterColon) &&
           ReadReportFormLineAt<ReadLine>(p, colon, end, firstCr, record, form, cr)) {
         Place(slot++, record);
         out = PutReportFormLine<Flags, PutText>(out, form, record, next);
@@ -453,8 +457,8 @@ inline TakenLines CheckReportFormLinesWith(std::string_view text, ReportWriter& 
     p = cr + 1 + (cr[1] == '\n');
     ++count;
   }
-  Records.Keep(slot);
   writer.Commit(out);
+  Records.Keep(slot);
   NextAddress = next;
   return {static_cast<std::size_t>(p - start), count};
 }
