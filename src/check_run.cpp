@@ -58,9 +58,9 @@ char* PutSpacedHexByte(char* out, std::uint8_t value) {
   std::uint64_t bytes;
   std::memcpy(&bytes, record.Bytes.data(), sizeof bytes);
   const auto address = static_cast<std::uint16_t>(record.Address);
-  const __m128i values =
-      _mm_set_epi64x(static_cast<long long>(bytes >> 48 | std::uint64_t{record.Check} << 16),
-                     static_cast<long long>(bytes << 16 | (address & 0xFF) << 8 | address >> 8));
+  __m128i values = _mm_slli_si128(_mm_cvtsi64_si128(static_cast<long long>(bytes)), 2);
+  values = _mm_insert_epi16(values, static_cast<std::uint16_t>(address << 8 | address >> 8), 0);
+  values = _mm_insert_epi16(values, record.Check, 5);
   const __m128i lowHalf = _mm_set1_epi8(0x0F);
   const __m128i highs = _mm_and_si128(_mm_srli_epi16(values, 4), lowHalf);
   const __m128i lows = _mm_and_si128(values, lowHalf);
