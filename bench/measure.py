@@ -7,7 +7,10 @@ the report hexcheck wrote for it: the same bytes read and written, no work on
 them. GNU cat copies a file to a file inside the kernel (copy_file_range), so
 the bytes of REPORT never pass through a process; a second floor sends them
 through a user buffer as hexcheck must, with dd in hexcheck's own block sizes
-(64 KiB in, 1 MiB out), and its ratio is shown beside. The sizes: the typed listing at each given number of lines, timed
+(64 KiB in, 1 MiB out), and its ratio is shown beside; a third adds to it the
+memory of the run's records (record_memory keeps as many records as the listing
+has lines with a colon, in the run's own RecordList), which no parser can save,
+and shows what is left to the parsing. The sizes: the typed listing at each given number of lines, timed
 against `cat ASM.txt > result.txt` and `dd bs=1M` (a copy through a user
 buffer). Every command runs alternately with hexcheck in the listing's folder,
 so that both meet the same state of the machine; the tables give medians, and
@@ -19,6 +22,7 @@ is missed (unless --no-bounds: then bounds are only printed), else 0.
 import argparse
 import hashlib
 import os
+import shlex
 import shutil
 import statistics
 import subprocess
@@ -111,32 +115,41 @@ class Bench:
         for shape, title in SHAPES:
             folder = self.make(shape, lines)
             shutil.copyfile(os.path.join(folder, "result.txt"), os.path.join(folder, "REPORT"))
-            ours, floors, buffered, peaks = [], [], [], []
+            records = count(os.path.join(folder, "ASM.txt"), b":")
+            ours, floors, buffered, kept, peaks = [], [], [], [], []
             for _ in range(self.args.runs):
                 seconds, peak = self.hexcheck_run(folder, shape, lines)
                 ours.append(seconds)
                 peaks.append(peak)
                 floors.append(run("cat ASM.txt >/dev/null; cat REPORT > result.txt", folder)[0])
-                buffered.append(run("dd if=ASM.txt of=/dev/null bs=64K status=none; "
-                                    "dd if=REPORT of=result.txt bs=1M status=none", folder)[0])
+                through = ("dd if=ASM.txt of=/dev/null bs=64K status=none; "
+                           "dd if=REPORT of=result.txt bs=1M status=none")
+                buffered.append(run(through, folder)[0])
+                seconds, _, status = run(
+                    f"{through}; {shlex.quote(self.args.record_memory)} {records}", folder)
+                if status != 0:
+                    sys.exit(f"measure.py: record_memory failed with status {status}")
+                kept.append(seconds)
             listing = os.path.join(folder, "ASM.txt")
             rows.append((shape, title, os.path.getsize(listing), statistics.median(ours),
                          statistics.median(floors), statistics.median(buffered),
-                         max(peaks) * 1024, count(listing, b":")))
+                         statistics.median(kept), max(peaks) * 1024, records))
             shutil.rmtree(folder)
         print()
         print(f"{lines:,} lines of each shape; medians of {self.args.runs} runs, "
-              "hexcheck, the I/O floor and the floor through a user buffer alternately")
+              "hexcheck, the I/O floor, the floor through a user buffer and that with the records' "
+              "memory alternately")
         print()
         print("| shape | listing MB | hexcheck s | I/O floor s | ratio | through a buffer s "
-              "| ratio to it | peak RSS MiB |")
-        print("|---|---:|---:|---:|---:|---:|---:|---:|")
-        for shape, title, size, ours, floor, buffer_floor, peak, records in rows:
+              "| ratio to it | with the records s | ratio to it | peak RSS MiB |")
+        print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+        for shape, title, size, ours, floor, buffer_floor, kept_floor, peak, records in rows:
             limit = REPORT_FORM_BOUND if shape == "report" else SHAPE_BOUND
             ratio = self.bound(f"the {shape} shape", ours / floor, limit)
             self.memory(f"the {shape} shape", peak, records)
             print(f"| {title} | {size / 1e6:.1f} | {ours:.4f} | {floor:.4f} | {ratio} "
-                  f"| {buffer_floor:.4f} | {ours / buffer_floor:.2f} | {peak / 2**20:.1f} |")
+                  f"| {buffer_floor:.4f} | {ours / buffer_floor:.2f} | {kept_floor:.4f} "
+                  f"| {ours / kept_floor:.2f} | {peak / 2**20:.1f} |")
         print(flush=True)
 
     def memory(self, what, peak, records):
@@ -188,6 +201,8 @@ def main():
     parser.add_argument("--hexcheck", required=True)
     parser.add_argument("--make-listing", required=True)
     parser.add_argument("--time-run", required=True, help="the launcher that times one run")
+    parser.add_argument("--record-memory", required=True,
+                        help="the program that keeps as many records as it is told")
     parser.add_argument("--folder", required=True, help="where the listings are written")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--checksums", help="lines of SHAPE LINES SHA256: reports that must match")

@@ -12,7 +12,7 @@ build=${HEXCHECK_BENCH_BUILD:-$root/build-bench}
 (($#)) || set -- 100000 1000000 10000000
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DHEXCHECK_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j 4 --target hexcheck make_listing time_run hexcheck_micro_bench >/dev/null
+cmake --build "$build" -j 4 --target hexcheck make_listing time_run record_memory hexcheck_micro_bench >/dev/null
 
 folder=$(mktemp -d "${TMPDIR:-/tmp}/hexcheck-bench-XXXXXX")
 trap 'rm -rf "$folder"' EXIT
@@ -21,6 +21,7 @@ echo "machine: ${cpu:-unknown CPU}, $(nproc) cores; $(uname -sr); load average $
 options=()
 [ "${NO_BOUNDS:-0}" = 1 ] && options+=(--no-bounds)
 python3 "$root/bench/measure.py" --hexcheck "$build/hexcheck" --make-listing "$build/bench/make_listing" \
-  --time-run "$build/bench/time_run" --folder "$folder" --runs "${RUNS:-5}" \
+  --time-run "$build/bench/time_run" --record-memory "$build/bench/record_memory" \
+  --folder "$folder" --runs "${RUNS:-5}" \
   --shape-lines "${SHAPE_LINES:-2000000}" --checksums "$root/bench/report_checksums.txt" \
   "${options[@]}" "$@"

@@ -58,9 +58,9 @@ char* PutSpacedHexByte(char* out, std::uint8_t value) {
   std::uint64_t bytes;
   std::memcpy(&bytes, record.Bytes.data(), sizeof bytes);
   const auto address = static_cast<std::uint16_t>(record.Address);
-  const __m128i values =
-      _mm_set_epi64x(static_cast<long long>(bytes >> 48 | std::uint64_t{record.Check} << 16),
-                     static_cast<long long>(bytes << 16 | (address & 0xFF) << 8 | address >> 8));
+  __m128i values = _mm_slli_si128(_mm_cvtsi64_si128(static_cast<long long>(bytes)), 2);
+  values = _mm_insert_epi16(values, static_cast<std::uint16_t>(address << 8 | address >> 8), 0);
+  values = _mm_insert_epi16(values, record.Check, 5);
   const __m128i lowHalf = _mm_set1_epi8(0x0F);
   const __m128i highs = _mm_and_si128(_mm_srli_epi16(values, 4), lowHalf);
   const __m128i lows = _mm_and_si128(values, lowHalf);
@@ -261,7 +261,8 @@ template <unsigned (*Flags)(const std::array<std::uint8_t, 8>&),
           char* (*PutText)(char*, const char*, bool)>
 inline char* PutReportFormLine(char* out, const char* text, const ListingRecord& record,
                                std::int32_t& NextAddress) {
-  std::int32_t following = AddressAfter(record.Address);
+  // Seven address digits at most: always below 7FFFFFF8, which has a next address.
+  std::int32_t following = record.Address + 8;
   char* end = Put(PutText(out, text, record.Note == '?'), " ($");
   end = PutHexByte(end, record.Check);
   *end++ = ')';
@@ -277,6 +278,36 @@ inline bool EndsHexReading(char c) {
          c != '\n' && c != '\r';
 }
 
+#if HEXCHECK_HAVE_SSSE3
+/// Bit i for a CR at place i of the 32 bytes at `p`.
+[[gnu::target("ssse3")]] inline std::uint32_t CrsIn32(const char* p) {
+  const __m128i cr = _mm_set1_epi8('\r');
+  const auto head =
+      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), cr));
+  const auto tail = _mm_movemask_epi8(
+      _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), cr));
+  return static_cast<std::uint32_t>(head) | static_cast<std::uint32_t>(tail) << 16;
+}
+
+/// The first CR of the 64 bytes at `p`, or null.
+[[gnu::target("ssse3")]] inline const char* FirstCrIn64(const char* p) {
+  if (std::uint32_t crs = CrsIn32(p))
+    return p + __builtin_ctz(crs);
+  if (std::uint32_t crs = CrsIn32(p + 32))
+    return p + 32 + __builtin_ctz(crs);
+  return nullptr;
+}
+#endif
+
+/// Puts `record` into a free slot of Records.
+inline void Place(ListingRecord* slot, const ListingRecord& record) {
+  // Field by field: a copy of the whole could wait for the stores that made `record`.
+  slot->Address = record.Address;
+  slot->Bytes = record.Bytes;
+  slot->Check = record.Check;
+  slot->Note = record.Note;
+}
+
 /// Lines taken straight from the block: their bytes and their number.
 struct TakenLines {
   std::size_t Size = 0;
@@ -288,17 +319,29 @@ constexpr std::size_t kReportFormReach = 64;
 // A line the report-form reader leaves goes to ReadTokenLine from the same place.
 static_assert(kReportFormReach >= kTokenLineReach);
 
-/// Reads the line at `p` if it holds a report-form text, as ParseLine would,
-/// into `record`: the text at `form`, the line's CR at `cr`, before `end - 1`.
-template <bool (*ReadLine)(const char*, ReportFormLine&)>
-inline bool ReadReportFormLineAt(const char* p, const char* end, ListingRecord& record,
-                                 const char*& form, const char*& cr) {
+/// How many characters of a report-form text follow its colon.
+constexpr unsigned kFormTextAfterColon = kReportFormTextSize - 4;
+
+/// Where the line at `p` has a colon that may follow a report-form address
+/// (places 4 to 7): its place, or 8.
+inline unsigned ReportFormColonAt(const char* p) {
   unsigned colon = 4;
   while (colon < 8 && p[colon] != ':')
     ++colon;
+  return colon;
+}
+
+/// Reads the line at `p`, with its colon at `colon` (4 to 7), if it holds a
+/// report-form text, as ParseLine would, into `record`: the text at `form`,
+/// the line's CR at `cr`, before `end - 1`. `firstCr` is the first CR from
+/// `p` on where the caller knows it, else null.
+template <bool (*ReadLine)(const char*, ReportFormLine&)>
+inline bool ReadReportFormLineAt(const char* p, unsigned colon, const char* end,
+                                 const char* firstCr, ListingRecord& record, const char*& form,
+                                 const char*& cr) {
   form = p + colon - 4;
   ReportFormLine line;
-  if (colon == 8 || !ReadLine(form, line))
+  if (!ReadLine(form, line))
     return false;
   // The address digits before the last four.
   unsigned leading = 0;
@@ -310,7 +353,7 @@ inline bool ReadReportFormLineAt(const char* p, const char* end, ListingRecord& 
   }
   if (leading & 16)
     return false;
-  bool foreign = line.Small || (leading & 32);
+  bool foreign = line.Small | ((leading & 32) != 0);
   cr = form + kReportFormTextSize;
   if (!line.Ends) {
     // The eighth token's reading drops spaces and ends at any other
@@ -322,8 +365,10 @@ inline bool ReadReportFormLineAt(const char* p, const char* end, ListingRecord& 
       if (!EndsHexReading(*after))
         return false;
       foreign = true;
-      after =
-          static_cast<const char*>(std::memchr(after, '\r', static_cast<std::size_t>(end - after)));
+      // The text and the spaces hold no CR, so the first from `p` is the comment's.
+      after = firstCr != nullptr ? firstCr
+                                 : static_cast<const char*>(std::memchr(
+                                       after, '\r', static_cast<std::size_t>(end - after)));
       if (after == nullptr)
         return false;
     }
@@ -331,7 +376,10 @@ inline bool ReadReportFormLineAt(const char* p, const char* end, ListingRecord& 
     if (end - cr < 2 || static_cast<std::size_t>(cr - p) >= kLineLengthLimit)
       return false;  // the line ends past the block, or fails
   }
-  record = {high << 16 | line.Address, line.Bytes, XorOf(line.Bytes), foreign ? '?' : ' '};
+  record.Address = high << 16 | line.Address;
+  record.Bytes = line.Bytes;
+  record.Check = XorOf(line.Bytes);
+  record.Note = foreign ? '?' : ' ';
   return true;
 }
 
@@ -348,49 +396,69 @@ inline TakenLines CheckReportFormLinesWith(std::string_view text, ReportWriter& 
   const char* const start = text.data();
   const char* const end = start + text.size();
   const char* p = start;
-  // A copy the compiler can keep in a register: the report's bytes could alias the caller's.
+  // Copies the compiler can keep in registers: the report's bytes could
+  // alias the writer, the records and the caller's NextAddress.
   std::int32_t next = NextAddress;
   std::uint64_t count = 0;
+  ListingRecord* slotsEnd;
+  ListingRecord* slot = Records.FreeSlots(slotsEnd);
+  char* out = writer.Space(kMaxReportLine);
+  char* outEnd = writer.SpaceEnd();
   while (static_cast<std::size_t>(end - p) > kReportFormReach) {
-    ListingRecord record;
+    if (slot == slotsEnd || static_cast<std::size_t>(outEnd - out) < kMaxReportLine) {
+      // The lines first: should more room fail, the report holds every kept record.
+      writer.Commit(out);
+      Records.Keep(slot);
+      slot = Records.FreeSlots(slotsEnd);
+      out = writer.Space(kMaxReportLine);
+      outEnd = writer.SpaceEnd();
+    }
     const char* form;
     const char* cr;
-    if (ReadReportFormLineAt<ReadLine>(p, end, record, form, cr)) {
-      Records.Append(record);
-      char* out = writer.Space(kMaxReportLine);
-      writer.Commit(PutReportFormLine<Flags, PutText>(out, form, record, next));
+    if constexpr (!kOtherLines) {
+      const unsigned colon = ReportFormColonAt(p);
+      ListingRecord record;
+      if (colon == 8 || !ReadReportFormLineAt<ReadLine>(p, colon, end, nullptr, record, form, cr))
+        break;
+      Place(slot++, record);
+      out = PutReportFormLine<Flags, PutText>(out, form, record, next);
     } else {
 #if HEXCHECK_HAVE_SSSE3
-      if constexpr (!kOtherLines) {
-        break;
+      // Most report-form lines are told by their colon and the CR where
+      // their text ends; a line that ends before it goes to ReadTokenLine.
+      const unsigned colon = ReportFormColonAt(p);
+      const bool endsThere = colon < 8 && p[colon + kFormTextAfterColon] == '\r';
+      const char* firstCr = endsThere ? nullptr : FirstCrIn64(p);
+      ListingRecord record;
+      if (colon < 8 &&
+          (endsThere || firstCr == nullptr || firstCr >= p + colon + kFormTextAfterColon) &&
+          ReadReportFormLineAt<ReadLine>(p, colon, end, firstCr, record, form, cr)) {
+        Place(slot++, record);
+        out = PutReportFormLine<Flags, PutText>(out, form, record, next);
       } else {
-        const __m128i crChar = _mm_set1_epi8('\r');
-        const auto crs = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), crChar))) |
-                         static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), crChar)))
-                             << 16;
-        if (crs == 0)
+        if (endsThere)
+          firstCr = FirstCrIn64(p);  // an earlier CR may end a line that is no report form
+        if (firstCr == nullptr || firstCr - p >= static_cast<std::ptrdiff_t>(kTokenLineReach))
           break;
-        cr = p + __builtin_ctz(crs);
+        cr = firstCr;
         const TokenLine read = ReadTokenLine(p, static_cast<std::size_t>(cr - p), record);
         if (read == TokenLine::kOther)
           break;
         if (read == TokenLine::kRecord) {
-          Records.Append(record);
-          char* out = writer.Space(kMaxReportLine);
-          std::int32_t following = AddressAfter(record.Address);
-          writer.Commit(PutLineRest(PutRecordTextSsse3(out, record), record, next, following,
-                                    FlagSetSsse3(record.Bytes)));
+          Place(slot++, record);
+          out = PutLineRest(PutRecordTextSsse3(out, record), record, next, record.Address + 8,
+                            FlagSetSsse3(record.Bytes));
         }
       }
 #else
-      break;
+      break;  // only the SSSE3 form reads other lines
 #endif
     }
     p = cr + 1 + (cr[1] == '\n');
     ++count;
   }
+  writer.Commit(out);
+  Records.Keep(slot);
   NextAddress = next;
   return {static_cast<std::size_t>(p - start), count};
 }

@@ -48,6 +48,20 @@ class RecordList {
     slot.Check = record.Check;
     slot.Note = record.Note;
   }
+  /// The free slots of the current chunk, from the returned one up to
+  /// `end`: at least one. For a caller that appends many records itself,
+  /// placing them in order and then handing them over with Keep.
+  ListingRecord* FreeSlots(ListingRecord*& end) {
+    if (next_ == chunk_end_)
+      AddChunk();
+    end = chunk_end_;
+    return next_;
+  }
+  /// Keeps the records placed in the free slots up to `end`.
+  void Keep(ListingRecord* end) {
+    size_ += static_cast<std::size_t>(end - next_);
+    next_ = end;
+  }
   const ListingRecord& Last() const { return next_[-1]; }
   std::size_t Size() const { return size_; }
 

@@ -24,6 +24,8 @@ class ReportWriter {
       MakeRoom(size);
     return next_;
   }
+  /// The end of the room the last Space gave: a caller may fill it all.
+  char* SpaceEnd() const { return limit_; }
   /// Keeps the bytes up to `end` (within the last Space) in the report.
   void Commit(char* end) { next_ = end; }
 

@@ -5,6 +5,8 @@
 #ifndef HEXCHECK_TOKEN_LINE_H_
 #define HEXCHECK_TOKEN_LINE_H_
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -100,6 +102,16 @@ alignas(16) inline constexpr ColonPlaces kColonPlaces[8] = {
     MakeColonPlaces(0), MakeColonPlaces(1), MakeColonPlaces(2), MakeColonPlaces(3),
     MakeColonPlaces(4), MakeColonPlaces(5), MakeColonPlaces(6), MakeColonPlaces(7)};
 
+/// The bytes that the tokens of a line fill, by the number of characters
+/// after its colon (1 to 24): 0 where these do not make whole tokens.
+constexpr std::array<std::uint64_t, 25> MakeTokenBytes() {
+  std::array<std::uint64_t, 25> all{};
+  for (int n = 3; n <= 24; n += 3)
+    all[n] = n == 24 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n / 3)) - 1;
+  return all;
+}
+inline constexpr std::array<std::uint64_t, 25> kTokenBytes = MakeTokenBytes();
+
 [[gnu::target("ssse3")]] inline __m128i Load(const char* text) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
 }
@@ -119,7 +131,8 @@ alignas(16) inline constexpr ColonPlaces kColonPlaces[8] = {
                                                         ListingRecord& record) {
   using namespace token_line_detail;
   const __m128i headText = Load(text), tailText = Load(text + 16);
-  const std::uint32_t inHead = length < 16 ? (1u << length) - 1 : 0xFFFF;
+  // Without a branch: lengths on both sides of 16 are as common as each other.
+  const std::uint32_t inHead = 0xFFFFu >> (16 - std::min<std::size_t>(length, 16));
   const std::uint32_t colons =
       static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(headText, _mm_set1_epi8(':')))) &
       inHead;
@@ -141,13 +154,12 @@ alignas(16) inline constexpr ColonPlaces kColonPlaces[8] = {
   std::uint64_t bytes;
   bool foreign;
   if (length <= tokensEnd) {
-    const std::size_t inTokens = length - colon - 1;
-    const auto inLine = static_cast<std::uint32_t>((std::uint64_t{1} << length) - 1);
-    if (inTokens % 3 != 0 || (misfits & inLine) != 0)
+    bytes = kTokenBytes[length - colon - 1];
+    const std::uint32_t inLine = ~0u >> (32 - length);  // length is 1 to 32
+    if (bytes == 0 || (misfits & inLine) != 0)
       return TokenLine::kOther;
     foreign =
         (BitsWithout(head, tail, _mm_set1_epi8(kSmall), _mm_set1_epi8(kSmall)) ^ ~0u) & inLine;
-    bytes = inTokens < 24 ? (std::uint64_t{1} << (8 * inTokens / 3)) - 1 : ~std::uint64_t{0};
   } else {
     // After the eighth token: spaces, which its reading drops, then a
     // character that ends the reading; the rest counts only for the note.

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "listing_parser.h"
 #include "memory_run.h"
 
 namespace MainMod {
@@ -125,6 +128,28 @@ TEST(CheckRunTest, ReportGrowsPastTheWriteBuffer) {
   }
   // Not EXPECT_EQ: a diff of two megabytes would bury the failure.
   EXPECT_TRUE(RunInMemory(listing).report == report);
+}
+
+TEST(CheckRunTest, EveryLineKeepsItsRecordPastARecordChunk) {
+  // More lines than one chunk of records holds, of both kinds the block loop
+  // reads itself, and a last line whose record is its own.
+  constexpr int kLines = 140000;
+  std::string listing;
+  for (int i = 0; i < kLines - 1; ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, i % 3 ? "%04X: 01 02 03 04 05 06 07 08\r\n" : "%04X: 01\r\n",
+                  (i * 8) & 0xFFFF);
+    listing += line;
+  }
+  listing += "0ABCDE: 8D 88 B0 0B 8B 18 3B 00\r\n";
+  ASSERT_EQ(RunInMemory(listing).failure, "");
+  EXPECT_EQ(Records.Size(), std::size_t{kLines} + 1);
+  const ListingRecord& last = Records.Last();
+  EXPECT_EQ(last.Address, 0xABCDE);
+  EXPECT_EQ(last.Bytes,
+            (std::array<std::uint8_t, 8>{0x8D, 0x88, 0xB0, 0x0B, 0x8B, 0x18, 0x3B, 0x00}));
+  EXPECT_EQ(last.Check, 0x16);
+  EXPECT_EQ(last.Note, ' ');
 }
 
 }  // namespace
