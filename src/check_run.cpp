@@ -299,15 +299,6 @@ inline bool EndsHexReading(char c) {
 }
 #endif
 
-/// Puts `record` into a free slot of Records.
-inline void Place(ListingRecord* slot, const ListingRecord& record) {
-  // Field by field: a copy of the whole could wait for the stores that made `record`.
-  slot->Address = record.Address;
-  slot->Bytes = record.Bytes;
-  slot->Check = record.Check;
-  slot->Note = record.Note;
-}
-
 /// Lines taken straight from the block: their bytes and their number.
 struct TakenLines {
   std::size_t Size = 0;
@@ -420,7 +411,7 @@ inline TakenLines CheckReportFormLinesWith(std::string_view text, ReportWriter& 
       ListingRecord record;
       if (colon == 8 || !ReadReportFormLineAt<ReadLine>(p, colon, end, nullptr, record, form, cr))
         break;
-      Place(slot++, record);
+      RecordList::Fill(*slot++, record);
       out = PutReportFormLine<Flags, PutText>(out, form, record, next);
     } else {
 #if HEXCHECK_HAVE_SSSE3
@@ -433,7 +424,7 @@ inline TakenLines CheckReportFormLinesWith(std::string_view text, ReportWriter& 
       if (colon < 8 &&
           (endsThere || firstCr == nullptr || firstCr >= p + colon + kFormTextAfterColon) &&
           ReadReportFormLineAt<ReadLine>(p, colon, end, firstCr, record, form, cr)) {
-        Place(slot++, record);
+        RecordList::Fill(*slot++, record);
         out = PutReportFormLine<Flags, PutText>(out, form, record, next);
       } else {
         if (endsThere)
@@ -445,7 +436,7 @@ inline TakenLines CheckReportFormLinesWith(std::string_view text, ReportWriter& 
         if (read == TokenLine::kOther)
           break;
         if (read == TokenLine::kRecord) {
-          Place(slot++, record);
+          RecordList::Fill(*slot++, record);
           out = PutLineRest(PutRecordTextSsse3(out, record), record, next, record.Address + 8,
                             FlagSetSsse3(record.Bytes));
         }

@@ -40,9 +40,10 @@ class RecordList {
     ++size_;
     return *new (next_++) ListingRecord{};
   }
-  void Append(const ListingRecord& record) {
-    ListingRecord& slot = AppendZero();
-    // Field by field: a copy of the whole could wait for the stores that made `record`.
+  void Append(const ListingRecord& record) { Fill(AppendZero(), record); }
+  /// Copies `record` into `slot`, a slot of the list, field by field: a copy
+  /// of the whole could wait for the stores that made `record`.
+  static void Fill(ListingRecord& slot, const ListingRecord& record) {
     slot.Address = record.Address;
     slot.Bytes = record.Bytes;
     slot.Check = record.Check;
