@@ -142,7 +142,9 @@ class Bench:
                 if status != 0:
                     sys.exit(f"measure.py: record_memory failed with status {status}")
                 kept.append(seconds)
-                # A first run: no earlier report to write over, for either.
+            # A first run: no earlier report to write over, for either. Apart
+            # from the runs above, whose files it would leave in another state.
+            for _ in range(self.args.runs):
                 fresh.append(self.hexcheck_run(folder, shape, lines, new_report=True)[0])
                 remove_report(folder)
                 fresh_floors.append(run(FLOOR, folder)[0])
@@ -155,7 +157,7 @@ class Bench:
         print()
         print(f"{lines:,} lines of each shape; medians of {self.args.runs} runs, "
               "hexcheck, the I/O floor, the floor through a user buffer and that with the records' "
-              "memory alternately; then both again without an earlier result.txt")
+              "memory alternately; then hexcheck and the I/O floor alternately without an earlier result.txt")
         print()
         print("| shape | listing MB | hexcheck s | I/O floor s | ratio | through a buffer s "
               "| ratio to it | with the records s | ratio to it | no earlier report: hexcheck s "
