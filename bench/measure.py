@@ -7,12 +7,15 @@ the report hexcheck wrote for it: the same bytes read and written, no work on
 them. GNU cat copies a file to a file inside the kernel (copy_file_range), so
 the bytes of REPORT never pass through a process; a second floor sends them
 through a user buffer as hexcheck must, with dd in hexcheck's own block sizes
-(64 KiB in, 1 MiB out), and its ratio is shown beside; a third adds to it the
-memory of the run's records (record_memory keeps as many records as the listing
-has lines with a colon, in the run's own RecordList), which no parser can save,
-and shows what is left to the parsing. The sizes: the typed listing at each given number of lines, timed
-against `cat ASM.txt > result.txt` and `dd bs=1M` (a copy through a user
-buffer). Every command runs alternately with hexcheck in the listing's folder,
+(64 KiB in, 1 MiB out), writing over the report of the run before as hexcheck
+does (the shell's `>` empties it first), and its ratio is shown beside; a third
+adds to it the memory of the run's records (record_memory keeps as many records
+as the listing has lines with a colon, in the run's own RecordList), which no
+parser can save, and shows what is left to the parsing. Last, hexcheck and the
+I/O floor once more with result.txt removed before each (outside the timing):
+a first run in a folder, with no earlier report to write over. The sizes: the
+typed listing at each given number of lines, timed against
+`cat ASM.txt > result.txt` and `dd bs=1M` (a copy through a user buffer). Every command runs alternately with hexcheck in the listing's folder,
 so that both meet the same state of the machine; the tables give medians, and
 hexcheck's peak resident memory from the child's own rusage.
 
@@ -41,6 +44,7 @@ SHAPES = [
     ("mix", "a typed mix"),
 ]
 SHAPE_BOUND, REPORT_FORM_BOUND, CAT_BOUND = 1.5, 1.3, 2.0
+FLOOR = "cat ASM.txt >/dev/null; cat REPORT > result.txt"
 
 
 def run(command, folder):
@@ -49,6 +53,11 @@ def run(command, folder):
                             stdout=subprocess.PIPE, check=True, text=True)
     seconds, peak, status = result.stdout.split()
     return float(seconds), int(peak), int(status)
+
+
+def remove_report(folder):
+    """Removes result.txt, outside the timed command: the run after it writes a new one."""
+    os.remove(os.path.join(folder, "result.txt"))
 
 
 def sha256(path):
@@ -98,7 +107,9 @@ class Bench:
                   flush=True)
         return folder
 
-    def hexcheck_run(self, folder, shape, lines):
+    def hexcheck_run(self, folder, shape, lines, new_report=False):
+        if new_report:
+            remove_report(folder)
         seconds, peak, status = run(self.hexcheck, folder)
         if status != 0:
             sys.exit(f"hexcheck failed on the {lines}-line {shape} listing")
@@ -116,40 +127,51 @@ class Bench:
             folder = self.make(shape, lines)
             shutil.copyfile(os.path.join(folder, "result.txt"), os.path.join(folder, "REPORT"))
             records = count(os.path.join(folder, "ASM.txt"), b":")
-            ours, floors, buffered, kept, peaks = [], [], [], [], []
+            ours, floors, buffered, kept, peaks, fresh, fresh_floors = [], [], [], [], [], [], []
             for _ in range(self.args.runs):
                 seconds, peak = self.hexcheck_run(folder, shape, lines)
                 ours.append(seconds)
                 peaks.append(peak)
-                floors.append(run("cat ASM.txt >/dev/null; cat REPORT > result.txt", folder)[0])
+                floors.append(run(FLOOR, folder)[0])
+                # hexcheck writes over the report of the run before, as dd does here.
                 through = ("dd if=ASM.txt of=/dev/null bs=64K status=none; "
-                           "dd if=REPORT of=result.txt bs=1M status=none")
+                           "dd if=REPORT of=result.txt bs=1M conv=notrunc status=none")
                 buffered.append(run(through, folder)[0])
                 seconds, _, status = run(
                     f"{through}; {shlex.quote(self.args.record_memory)} {records}", folder)
                 if status != 0:
                     sys.exit(f"measure.py: record_memory failed with status {status}")
                 kept.append(seconds)
+            # A first run: no earlier report to write over, for either. Apart
+            # from the runs above, whose files it would leave in another state.
+            for _ in range(self.args.runs):
+                fresh.append(self.hexcheck_run(folder, shape, lines, new_report=True)[0])
+                remove_report(folder)
+                fresh_floors.append(run(FLOOR, folder)[0])
             listing = os.path.join(folder, "ASM.txt")
             rows.append((shape, title, os.path.getsize(listing), statistics.median(ours),
                          statistics.median(floors), statistics.median(buffered),
-                         statistics.median(kept), max(peaks) * 1024, records))
+                         statistics.median(kept), statistics.median(fresh),
+                         statistics.median(fresh_floors), max(peaks) * 1024, records))
             shutil.rmtree(folder)
         print()
         print(f"{lines:,} lines of each shape; medians of {self.args.runs} runs, "
               "hexcheck, the I/O floor, the floor through a user buffer and that with the records' "
-              "memory alternately")
+              "memory alternately; then hexcheck and the I/O floor alternately without an earlier result.txt")
         print()
         print("| shape | listing MB | hexcheck s | I/O floor s | ratio | through a buffer s "
-              "| ratio to it | with the records s | ratio to it | peak RSS MiB |")
-        print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
-        for shape, title, size, ours, floor, buffer_floor, kept_floor, peak, records in rows:
+              "| ratio to it | with the records s | ratio to it | no earlier report: hexcheck s "
+              "| floor s | ratio | peak RSS MiB |")
+        print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+        for (shape, title, size, ours, floor, buffer_floor, kept_floor, fresh, fresh_floor, peak,
+             records) in rows:
             limit = REPORT_FORM_BOUND if shape == "report" else SHAPE_BOUND
             ratio = self.bound(f"the {shape} shape", ours / floor, limit)
             self.memory(f"the {shape} shape", peak, records)
             print(f"| {title} | {size / 1e6:.1f} | {ours:.4f} | {floor:.4f} | {ratio} "
                   f"| {buffer_floor:.4f} | {ours / buffer_floor:.2f} | {kept_floor:.4f} "
-                  f"| {ours / kept_floor:.2f} | {peak / 2**20:.1f} |")
+                  f"| {ours / kept_floor:.2f} | {fresh:.4f} | {fresh_floor:.4f} "
+                  f"| {fresh / fresh_floor:.2f} | {peak / 2**20:.1f} |")
         print(flush=True)
 
     def memory(self, what, peak, records):

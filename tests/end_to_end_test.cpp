@@ -23,7 +23,7 @@ constexpr std::string_view kReport = hexcheck_test::kSampleReport;
 
 TEST_F(EndToEndTest, WritesTheReportAndRingsTheBell) {
   WriteFile(Listing(), kListing);
-  WriteFile(Report(), std::string(10000, 'x'));  // an old, longer report is emptied first
+  WriteFile(Report(), std::string(10000, 'x'));  // an old, longer report leaves nothing behind
   Result result = Run();
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, "\a");
@@ -86,6 +86,7 @@ TEST_F(EndToEndTest, ReportThatIsTheListingFailsAndLeavesBothAlone) {
 
 TEST_F(EndToEndTest, BadLineFailsWithItsNumberKeepingTheReportSoFar) {
   WriteFile(Listing(), "TITLE\r\n0300: 01\r\n0308: 01 1A9\r\n0310: 01\r\n");
+  WriteFile(Report(), std::string(10000, 'x'));  // nothing of an old report follows
   Result result = Run();
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "hexcheck: ASM.txt:3: byte value 1A9 does not fit in a byte\n");
