@@ -15,8 +15,9 @@ parser can save, and shows what is left to the parsing. Last, hexcheck and the
 I/O floor once more with result.txt removed before each (outside the timing):
 a first run in a folder, with no earlier report to write over. The sizes: the
 typed listing at each given number of lines, timed against
-`cat ASM.txt > result.txt` and `dd bs=1M` (a copy through a user buffer). Every command runs alternately with hexcheck in the listing's folder,
-so that both meet the same state of the machine; the tables give medians, and
+`cat ASM.txt > result.txt` and `dd bs=1M` (a copy through a user buffer).
+Every command runs alternately with hexcheck in the listing's folder, so that
+both meet the same state of the machine; the tables give medians, and
 hexcheck's peak resident memory from the child's own rusage.
 
 Exit status: 1 when a report differs from its stored checksum, 3 when a bound
@@ -107,9 +108,7 @@ class Bench:
                   flush=True)
         return folder
 
-    def hexcheck_run(self, folder, shape, lines, new_report=False):
-        if new_report:
-            remove_report(folder)
+    def hexcheck_run(self, folder, shape, lines):
         seconds, peak, status = run(self.hexcheck, folder)
         if status != 0:
             sys.exit(f"hexcheck failed on the {lines}-line {shape} listing")
@@ -145,7 +144,8 @@ class Bench:
             # A first run: no earlier report to write over, for either. Apart
             # from the runs above, whose files it would leave in another state.
             for _ in range(self.args.runs):
-                fresh.append(self.hexcheck_run(folder, shape, lines, new_report=True)[0])
+                remove_report(folder)
+                fresh.append(self.hexcheck_run(folder, shape, lines)[0])
                 remove_report(folder)
                 fresh_floors.append(run(FLOOR, folder)[0])
             listing = os.path.join(folder, "ASM.txt")
@@ -157,7 +157,8 @@ class Bench:
         print()
         print(f"{lines:,} lines of each shape; medians of {self.args.runs} runs, "
               "hexcheck, the I/O floor, the floor through a user buffer and that with the records' "
-              "memory alternately; then hexcheck and the I/O floor alternately without an earlier result.txt")
+              "memory alternately; then hexcheck and the I/O floor alternately without an earlier "
+              "result.txt")
         print()
         print("| shape | listing MB | hexcheck s | I/O floor s | ratio | through a buffer s "
               "| ratio to it | with the records s | ratio to it | no earlier report: hexcheck s "

@@ -406,9 +406,9 @@ inline TakenLines CheckReportFormLinesWith(std::string_view text, ReportWriter& 
     }
     const char* form;
     const char* cr;
+    const unsigned colon = ReportFormColonAt(p);
+    ListingRecord record;
     if constexpr (!kOtherLines) {
-      const unsigned colon = ReportFormColonAt(p);
-      ListingRecord record;
       if (colon == 8 || !ReadReportFormLineAt<ReadLine>(p, colon, end, nullptr, record, form, cr))
         break;
       RecordList::Fill(*slot++, record);
@@ -417,10 +417,8 @@ inline TakenLines CheckReportFormLinesWith(std::string_view text, ReportWriter& 
 #if HEXCHECK_HAVE_SSSE3
       // Most report-form lines are told by their colon and the CR where
       // their text ends; a line that ends before it goes to ReadTokenLine.
-      const unsigned colon = ReportFormColonAt(p);
       const bool endsThere = colon < 8 && p[colon + kFormTextAfterColon] == '\r';
       const char* firstCr = endsThere ? nullptr : FirstCrIn64(p);
-      ListingRecord record;
       if (colon < 8 &&
           (endsThere || firstCr == nullptr || firstCr >= p + colon + kFormTextAfterColon) &&
           ReadReportFormLineAt<ReadLine>(p, colon, end, firstCr, record, form, cr)) {
