@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "user_notice.h"
+#include "platform/user_notice.h"
 
 namespace MainMod {
 

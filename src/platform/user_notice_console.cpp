@@ -2,9 +2,9 @@
 #include <cstdio>
 #include <string>
 
-#include "file_io.h"
+#include "platform/file_io.h"
+#include "platform/user_notice.h"
 #include "run_failure.h"
-#include "user_notice.h"
 
 namespace MainMod {
 

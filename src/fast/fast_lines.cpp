@@ -1,0 +1,69 @@
+#include "fast/fast_lines.h"
+
+#include "fast/line_reader.h"
+#include "listing_parser.h"
+#include "report_line.h"
+
+namespace MainMod {
+
+namespace {
+
+#if HEXCHECK_HAVE_SSSE3
+// Flattened: the reader can only be inlined into code built for SSSE3 too.
+[[gnu::target("ssse3"), gnu::flatten]] TakenLines CheckFastLinesSsse3(std::string_view text,
+                                                                      ReportWriter& writer,
+                                                                      std::int32_t& NextAddress) {
+  const char* const start = text.data();
+  const char* const end = start + text.size();
+  const char* p = start;
+  // Copies the compiler can keep in registers: the report's bytes could
+  // alias the writer, the records and the caller's NextAddress.
+  std::int32_t next = NextAddress;
+  std::uint64_t count = 0;
+  ListingRecord* slotsEnd;
+  ListingRecord* slot = Records.FreeSlots(slotsEnd);
+  char* out = writer.Space(kMaxReportLine);
+  char* outEnd = writer.SpaceEnd();
+  while (static_cast<std::size_t>(end - p) > fast::kLineReach) {
+    if (slot == slotsEnd || static_cast<std::size_t>(outEnd - out) < kMaxReportLine) {
+      // The lines first: should more room fail, the report holds every kept record.
+      writer.Commit(out);
+      Records.Keep(slot);
+      slot = Records.FreeSlots(slotsEnd);
+      out = writer.Space(kMaxReportLine);
+      outEnd = writer.SpaceEnd();
+    }
+    ListingRecord record;
+    const fast::LineRead read = fast::ReadLineAt(p, end, record);
+    if (read.Kind == fast::LineKind::kOther)
+      break;
+    if (read.Kind == fast::LineKind::kRecord) {
+      RecordList::Fill(*slot++, record);
+      // Seven address digits at most: always below 7FFFFFF8, which has a next address.
+      out = PutReportLineSsse3(out, record, next, record.Address + 8);
+    }
+    p = read.Next;
+    ++count;
+  }
+  writer.Commit(out);
+  Records.Keep(slot);
+  NextAddress = next;
+  return {static_cast<std::size_t>(p - start), count};
+}
+#endif
+
+}  // namespace
+
+TakenLines CheckFastLines(std::string_view text, ReportWriter& writer, std::int32_t& NextAddress) {
+  if (text.size() <= fast::kLineReach)
+    return {};
+#if HEXCHECK_HAVE_SSSE3
+  if (HasSsse3())
+    return CheckFastLinesSsse3(text, writer, NextAddress);
+#endif
+  (void)writer;
+  (void)NextAddress;
+  return {};
+}
+
+}  // namespace MainMod
