@@ -4,6 +4,7 @@
 # the typed listing at each given number of lines (by default 10^5, 10^6 and
 # 10^7) against `cat ASM.txt > result.txt`. RUNS (default 5) sets the runs of
 # each. Every report with a checksum in bench/report_checksums.txt must match.
+# BEFORE=PATH times that hexcheck too, in the same rounds.
 # Exit status: 1 for a report that differs, 3 for a missed bound (NO_BOUNDS=1
 # only prints them).
 set -euo pipefail
@@ -12,7 +13,7 @@ build=${HEXCHECK_BENCH_BUILD:-$root/build-bench}
 (($#)) || set -- 100000 1000000 10000000
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DHEXCHECK_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j 4 --target hexcheck make_listing time_run record_memory hexcheck_micro_bench >/dev/null
+cmake --build "$build" -j 4 --target hexcheck make_listing time_run record_memory all_but_hex hexcheck_micro_bench >/dev/null
 
 folder=$(mktemp -d "${TMPDIR:-/tmp}/hexcheck-bench-XXXXXX")
 trap 'rm -rf "$folder"' EXIT
@@ -20,8 +21,10 @@ cpu=$(grep -m1 '^model name' /proc/cpuinfo 2>/dev/null | cut -d: -f2- | sed 's/^
 echo "machine: ${cpu:-unknown CPU}, $(nproc) cores; $(uname -sr); load average $(cut -d' ' -f1-3 /proc/loadavg)"
 options=()
 [ "${NO_BOUNDS:-0}" = 1 ] && options+=(--no-bounds)
+[ -n "${BEFORE:-}" ] && options+=(--before "$BEFORE")
 python3 "$root/bench/measure.py" --hexcheck "$build/hexcheck" --make-listing "$build/bench/make_listing" \
   --time-run "$build/bench/time_run" --record-memory "$build/bench/record_memory" \
+  --all-but-hex "$build/bench/all_but_hex" \
   --folder "$folder" --runs "${RUNS:-5}" \
   --shape-lines "${SHAPE_LINES:-2000000}" --checksums "$root/bench/report_checksums.txt" \
   "${options[@]}" "$@"
