@@ -311,9 +311,13 @@ std::size_t DerivedBlockSize(std::string_view listing) {
   return 2 + sum % 61;
 }
 
-/// The fast stage, started at each of the first line starts, leaves what the
-/// rules give for the lines it takes, and takes only whole lines that go through.
-void CheckFastStage(std::string_view listing, const std::vector<Line>& lines) {
+/// Each form of the fast stage, started at each of the first line starts,
+/// leaves what the rules give for the lines it takes, and takes only whole
+/// lines that go through.
+void CheckFastStage(MainMod::FastForm form, std::string_view listing,
+                    const std::vector<Line>& lines) {
+  if (!MainMod::CanRun(form))
+    return;
   for (std::size_t i = 0; i < lines.size() && i < 16; ++i) {
     std::string_view text = listing.substr(lines[i].Start);
     MainMod::Records.Reset();
@@ -321,9 +325,9 @@ void CheckFastStage(std::string_view listing, const std::vector<Line>& lines) {
     std::size_t recordsBefore = MainMod::Records.Size();
     MainMod::TakenLines taken;
     {
-      MainMod::ReportWriter writer(sink);
+      MainMod::ReportWriter writer(sink, 4096);  // small: its room runs out often
       std::int32_t NextAddress = 0;
-      taken = MainMod::CheckFastLines(text, writer, NextAddress);
+      taken = MainMod::CheckFastLinesIn(form, text, writer, NextAddress);
       writer.Flush();
     }
     if (taken.Size > text.size())
@@ -379,7 +383,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             before.failure);
   }
 
-  CheckFastStage(listing, lines);
+  CheckFastStage(MainMod::FastForm::kAvx2, listing, lines);
+  CheckFastStage(MainMod::FastForm::kSsse3, listing, lines);
 
   // What the properties above leave open, the plain run settles: every byte and failure.
   plain::Outcome plain = plain::CheckRun(listing);

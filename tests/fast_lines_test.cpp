@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "fast/line_reader.h"
 #include "hex_text.h"
 #include "listing_parser.h"
 #include "memory_run.h"
@@ -39,20 +38,30 @@ struct FastRun {
   std::string LastRecord;
 };
 
-FastRun RunFast(std::string_view text) {
+FastRun RunFast(FastForm form, std::string_view text) {
   Records.Reset();
   MemorySink sink;
   FastRun run;
   {
     ReportWriter writer(sink);
     std::int32_t NextAddress = 0;
-    run.Taken = CheckFastLines(text, writer, NextAddress);
+    run.Taken = CheckFastLinesIn(form, text, writer, NextAddress);
     writer.Flush();
   }
   run.Report = sink.Bytes();
   run.Records = Records.Size();
   run.LastRecord = FieldsOf(Records.Last());
   return run;
+}
+
+/// The forms of the stage this processor runs.
+std::vector<FastForm> Forms() {
+  std::vector<FastForm> forms;
+  for (FastForm form : {FastForm::kAvx2, FastForm::kSsse3}) {
+    if (CanRun(form))
+      forms.push_back(form);
+  }
+  return forms;
 }
 
 // A line the stage never takes (a tab after the colon), long enough that it
@@ -62,39 +71,39 @@ const std::string kLeftLine = "0400:\t01" + std::string(80, ' ');
 const std::string kLeftReport =
     "0400 : 01 00 00 00 00 00 00 00 ($01)?\r\n#########################\r\n\r\n";
 
-/// Whether the stage takes `line`, given alone; where it does, it must leave
-/// what the plain way leaves: the same report line and record.
+/// Whether the stage takes `line`, given alone; every form must take the
+/// same lines, and leave for them what the plain way leaves: the same
+/// report line and record.
 bool TakenAsThePlainWay(std::string_view line, std::string_view lineEnd = "\r\n") {
   const std::string text = std::string(line) + std::string(lineEnd);
-  FastRun fast = RunFast(text + kLeftLine);
-  if (fast.Taken.Count == 0) {
-    EXPECT_EQ(fast.Taken.Size, 0u);
-    EXPECT_EQ(fast.Report, "");
-    EXPECT_EQ(fast.Records, 1u);
+  std::vector<FastRun> runs;
+  for (FastForm form : Forms())
+    runs.push_back(RunFast(form, text + kLeftLine));
+  if (runs.front().Taken.Count == 0) {
+    for (const FastRun& fast : runs) {
+      EXPECT_EQ(fast.Taken.Count, 0u) << '"' << line << '"';
+      EXPECT_EQ(fast.Taken.Size, 0u);
+      EXPECT_EQ(fast.Report, "");
+      EXPECT_EQ(fast.Records, 1u);
+    }
     return false;
   }
-  EXPECT_EQ(fast.Taken.Count, 1u) << '"' << line << '"';
-  EXPECT_EQ(fast.Taken.Size, text.size()) << '"' << line << '"';
   Outcome plain = RunInMemory(text, 7);  // blocks too small for the stage
   EXPECT_EQ(plain.failure, "") << '"' << line << '"';
-  EXPECT_EQ(fast.Report, plain.report) << '"' << line << '"';
-  EXPECT_EQ(fast.Records, Records.Size()) << '"' << line << '"';
-  EXPECT_EQ(fast.LastRecord, FieldsOf(Records.Last())) << '"' << line << '"';
+  for (const FastRun& fast : runs) {
+    EXPECT_EQ(fast.Taken.Count, 1u) << '"' << line << '"';
+    EXPECT_EQ(fast.Taken.Size, text.size()) << '"' << line << '"';
+    EXPECT_EQ(fast.Report, plain.report) << '"' << line << '"';
+    EXPECT_EQ(fast.Records, Records.Size()) << '"' << line << '"';
+    EXPECT_EQ(fast.LastRecord, FieldsOf(Records.Last())) << '"' << line << '"';
+  }
   return true;
-}
-
-bool HasFastStage() {
-#if HEXCHECK_HAVE_SSSE3
-  return HasSsse3();
-#else
-  return false;
-#endif
 }
 
 class FastLinesTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (!HasFastStage())
+    if (Forms().empty())
       GTEST_SKIP() << "this processor has no fast stage";
   }
 };

@@ -9,10 +9,10 @@ namespace MainMod {
 namespace {
 
 #if HEXCHECK_HAVE_SSSE3
-// Flattened: the reader can only be inlined into code built for SSSE3 too.
-[[gnu::target("ssse3"), gnu::flatten]] TakenLines CheckFastLinesSsse3(std::string_view text,
-                                                                      ReportWriter& writer,
-                                                                      std::int32_t& NextAddress) {
+/// The block loop with the reader that `Isa` classifies for.
+template <class Isa>
+[[gnu::target("ssse3"), gnu::always_inline]] inline TakenLines CheckLinesWith(
+    std::string_view text, ReportWriter& writer, std::int32_t& NextAddress) {
   const char* const start = text.data();
   const char* const end = start + text.size();
   const char* p = start;
@@ -34,7 +34,7 @@ namespace {
       outEnd = writer.SpaceEnd();
     }
     ListingRecord record;
-    const fast::LineRead read = fast::ReadLineAt(p, end, record);
+    const fast::LineRead read = fast::ReadLineAt<Isa>(p, end, record);
     if (read.Kind == fast::LineKind::kOther)
       break;
     if (read.Kind == fast::LineKind::kRecord) {
@@ -50,20 +50,60 @@ namespace {
   NextAddress = next;
   return {static_cast<std::size_t>(p - start), count};
 }
+
+// Flattened: the reader can only be inlined into code built for its
+// instruction set too.
+[[gnu::target("ssse3"), gnu::flatten]] TakenLines CheckFastLinesSsse3(std::string_view text,
+                                                                      ReportWriter& writer,
+                                                                      std::int32_t& NextAddress) {
+  return CheckLinesWith<fast::line_reader_detail::Ssse3>(text, writer, NextAddress);
+}
+
+[[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] TakenLines CheckFastLinesAvx2(
+    std::string_view text, ReportWriter& writer, std::int32_t& NextAddress) {
+  return CheckLinesWith<fast::line_reader_detail::Avx2>(text, writer, NextAddress);
+}
 #endif
 
 }  // namespace
 
-TakenLines CheckFastLines(std::string_view text, ReportWriter& writer, std::int32_t& NextAddress) {
+bool CanRun(FastForm form) {
+  switch (form) {
+#if HEXCHECK_HAVE_SSSE3
+    case FastForm::kAvx2:
+      return HasAvx2();
+    case FastForm::kSsse3:
+      return HasSsse3();
+#endif
+    case FastForm::kNone:
+      return true;
+    default:
+      return false;
+  }
+}
+
+TakenLines CheckFastLinesIn(FastForm form, std::string_view text, ReportWriter& writer,
+                            std::int32_t& NextAddress) {
   if (text.size() <= fast::kLineReach)
     return {};
+  switch (form) {
 #if HEXCHECK_HAVE_SSSE3
-  if (HasSsse3())
-    return CheckFastLinesSsse3(text, writer, NextAddress);
+    case FastForm::kAvx2:
+      return CheckFastLinesAvx2(text, writer, NextAddress);
+    case FastForm::kSsse3:
+      return CheckFastLinesSsse3(text, writer, NextAddress);
 #endif
-  (void)writer;
-  (void)NextAddress;
-  return {};
+    default:
+      return {};
+  }
+}
+
+TakenLines CheckFastLines(std::string_view text, ReportWriter& writer, std::int32_t& NextAddress) {
+  // Chosen once per process.
+  static const FastForm form = CanRun(FastForm::kAvx2)    ? FastForm::kAvx2
+                               : CanRun(FastForm::kSsse3) ? FastForm::kSsse3
+                                                          : FastForm::kNone;
+  return CheckFastLinesIn(form, text, writer, NextAddress);
 }
 
 }  // namespace MainMod

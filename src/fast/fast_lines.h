@@ -26,6 +26,18 @@ struct TakenLines {
 /// only where `writer` does, having handed it every line of a kept record.
 TakenLines CheckFastLines(std::string_view text, ReportWriter& writer, std::int32_t& NextAddress);
 
+/// The forms of the stage, by the instruction sets they need; CheckFastLines
+/// runs the first that this processor has.
+enum class FastForm { kAvx2, kSsse3, kNone };
+
+/// Whether this processor can run `form`.
+bool CanRun(FastForm form);
+
+/// CheckFastLines in `form`, which this processor must be able to run: for
+/// the tests and the fuzz target, which hold every form to the plain way.
+TakenLines CheckFastLinesIn(FastForm form, std::string_view text, ReportWriter& writer,
+                            std::int32_t& NextAddress);
+
 }  // namespace MainMod
 
 #endif  // HEXCHECK_FAST_FAST_LINES_H_

@@ -1,5 +1,6 @@
-// The fast stage's reader: one listing line read straight from the block,
-// sixteen characters at a time, on processors with SSSE3. It takes the lines
+// The fast stage's reader: one listing line read straight from the block, its
+// first 32 characters classified at once, with AVX2 where the processor has
+// it and SSSE3 elsewhere. It takes the lines
 // most listings are made of (an address of up to seven hex digits, the colon,
 // up to eight tokens of two hex digits of either case, each after one space,
 // perhaps spaces and a comment after the eighth) and lines without a colon,
@@ -39,10 +40,16 @@ struct LineRead {
 
 namespace line_reader_detail {
 
-/// Where the digits of a line whose colon is at `Colon` (0 to 7) lie, as
+// The kinds of character, one bit each; a character of none ends a hex reading.
+constexpr char kDigit = 1, kCapital = 2, kSmall = 4, kSpace = 8, kColon = 16;
+constexpr char kHex = kDigit | kCapital | kSmall;
+
+/// For a line whose colon is at `Colon` (0 to 7): the kinds each of its first
+/// 32 places needs (none past the eighth token), and where its digits lie, as
 /// shuffles of its first two sixteen characters: the address's digits moved
 /// to end at place 7, and the first and second digit of each token.
 struct ColonPlaces {
+  char Needs[32];
   char Address[16];
   char Firsts[2][16];
   char Seconds[2][16];
@@ -50,6 +57,13 @@ struct ColonPlaces {
 
 constexpr ColonPlaces MakeColonPlaces(int colon) {
   ColonPlaces places{};
+  for (int i = 0; i < 32; ++i) {
+    int inTokens = i - colon - 1;
+    places.Needs[i] = i < colon       ? kHex
+                      : i == colon    ? kColon
+                      : inTokens < 24 ? (inTokens % 3 == 0 ? kSpace : kHex)
+                                      : 0;
+  }
   for (int i = 0; i < 16; ++i) {
     int at = i - 8 + colon;
     places.Address[i] = static_cast<char>(i < 8 && at >= 0 ? at : -1);
@@ -65,7 +79,7 @@ constexpr ColonPlaces MakeColonPlaces(int colon) {
   return places;
 }
 
-alignas(16) inline constexpr ColonPlaces kColonPlaces[8] = {
+alignas(32) inline constexpr ColonPlaces kColonPlaces[8] = {
     MakeColonPlaces(0), MakeColonPlaces(1), MakeColonPlaces(2), MakeColonPlaces(3),
     MakeColonPlaces(4), MakeColonPlaces(5), MakeColonPlaces(6), MakeColonPlaces(7)};
 
@@ -79,10 +93,6 @@ constexpr std::array<std::uint64_t, 25> MakeTokenBytes() {
 }
 inline constexpr std::array<std::uint64_t, 25> kTokenBytes = MakeTokenBytes();
 
-/// The places of eight tokens from the first character after the colon: the
-/// space before each, and its two digits.
-constexpr std::uint32_t kTokenSpaces = 0b001001001001001001001001;
-constexpr std::uint32_t kTokenDigits = 0b110110110110110110110110;
 constexpr unsigned kTokensSize = 24;
 
 /// Places 0 to n - 1 (n at most 32).
@@ -90,62 +100,99 @@ inline std::uint32_t Below(unsigned n) {
   return static_cast<std::uint32_t>((std::uint64_t{1} << n) - 1);
 }
 
-/// What the first 32 characters of a line are, a bit for each place.
-struct Kinds {
-  std::uint32_t Hex = 0;    // a hex digit of either case
-  std::uint32_t Small = 0;  // a small letter among those
-  std::uint32_t Space = 0;
-  __m128i Values[2];  // each character's value as a hex digit
+// Each kind is a set of high half-bytes times a set of low ones, so a
+// character's kinds are those its high half-byte allows and its low one
+// too; bytes from 128 up allow none.
+#define HEXCHECK_KINDS_BY_HIGH \
+  0, 0, kSpace, kDigit | kColon, kCapital, 0, kSmall, 0, 0, 0, 0, 0, 0, 0, 0, 0
+#define HEXCHECK_KINDS_BY_LOW \
+  kDigit | kSpace, kHex, kHex, kHex, kHex, kHex, kHex, kDigit, kDigit, kDigit, kColon, 0, 0, 0, 0, 0
+// A digit's value is its low half-byte, plus 9 for a letter.
+#define HEXCHECK_LETTER_ADDS 0, 0, 0, 0, 9, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0
+
+/// The first 32 characters of a line, classified: a bit for each place.
+struct Classified {
+  std::uint32_t Misfits;  // places whose character is not of a kind they need
+  std::uint32_t Small;    // small letters
+  __m128i Values[2];      // each character's value as a hex digit
 };
 
 [[gnu::target("ssse3")]] inline __m128i Load(const char* text) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
 }
 
-/// Bit i for each of the 32 characters at `head` and `tail` that is `c`.
-[[gnu::target("ssse3")]] inline std::uint32_t Places(__m128i head, __m128i tail, char c) {
+/// Bit i for each of the 32 characters at `p` that is `c`.
+[[gnu::target("ssse3")]] inline std::uint32_t Places32(const char* p, char c) {
   const __m128i wanted = _mm_set1_epi8(c);
-  return static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(head, wanted))) |
-         std::uint32_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(tail, wanted)))}
+  return static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(Load(p), wanted))) |
+         std::uint32_t{
+             static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(Load(p + 16), wanted)))}
              << 16;
 }
 
-/// Bit i for each of the 64 characters at `p` that is `c`.
-[[gnu::target("ssse3")]] inline std::uint64_t Places64(const char* p, char c) {
-  return Places(Load(p), Load(p + 16), c) | std::uint64_t{Places(Load(p + 32), Load(p + 48), c)}
-                                                << 32;
-}
-
-[[gnu::target("ssse3")]] inline Kinds KindsOf(const __m128i (&text)[2]) {
-  // The kinds of a hex digit, one bit each. Each is a set of high half-bytes
-  // times a set of low ones, so a character's kinds are those its high
-  // half-byte allows and its low one too; bytes from 128 up allow none.
-  constexpr char kDigit = 1, kCapital = 2, kSmall = 4;
-  const __m128i byHigh =
-      _mm_setr_epi8(0, 0, 0, kDigit, kCapital, 0, kSmall, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-  const __m128i byLow =
-      _mm_setr_epi8(kDigit, 7, 7, 7, 7, 7, 7, kDigit, kDigit, kDigit, 0, 0, 0, 0, 0, 0);
-  // A digit's value is its low half-byte, plus 9 for a letter.
-  const __m128i letterAdds = _mm_setr_epi8(0, 0, 0, 0, 9, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-  const __m128i lowHalf = _mm_set1_epi8(0x0F), space = _mm_set1_epi8(' ');
-  Kinds kinds;
-  for (int i = 0; i < 2; ++i) {
-    const __m128i high = _mm_and_si128(_mm_srli_epi16(text[i], 4), lowHalf);
-    const __m128i low = _mm_and_si128(text[i], lowHalf);
-    const __m128i of = _mm_and_si128(_mm_shuffle_epi8(byHigh, high), _mm_shuffle_epi8(byLow, low));
-    const auto notHex =
-        static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(of, _mm_setzero_si128())));
-    // kSmall, bit 2, moved up to bit 7 of its byte.
-    const auto small = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_slli_epi16(of, 5)));
-    const auto spaces =
-        static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(text[i], space)));
-    kinds.Hex |= std::uint32_t{static_cast<std::uint16_t>(~notHex)} << (16 * i);
-    kinds.Small |= std::uint32_t{small} << (16 * i);
-    kinds.Space |= std::uint32_t{spaces} << (16 * i);
-    kinds.Values[i] = _mm_add_epi8(low, _mm_shuffle_epi8(letterAdds, high));
+/// Classifies sixteen characters at a time.
+struct Ssse3 {
+  [[gnu::target("ssse3")]] static std::uint32_t Places(const char* p, char c) {
+    return Places32(p, c);
   }
-  return kinds;
-}
+  /// The 32 characters at `p` classified, for a line whose colon is at `colon`.
+  [[gnu::target("ssse3")]] static Classified Classify(const char* p, unsigned colon) {
+    const __m128i byHigh = _mm_setr_epi8(HEXCHECK_KINDS_BY_HIGH);
+    const __m128i byLow = _mm_setr_epi8(HEXCHECK_KINDS_BY_LOW);
+    const __m128i letterAdds = _mm_setr_epi8(HEXCHECK_LETTER_ADDS);
+    const __m128i lowHalf = _mm_set1_epi8(0x0F), none = _mm_setzero_si128();
+    Classified classified{0, 0, {}};
+    for (int i = 0; i < 2; ++i) {
+      const __m128i text = Load(p + 16 * i);
+      const __m128i high = _mm_and_si128(_mm_srli_epi16(text, 4), lowHalf);
+      const __m128i low = _mm_and_si128(text, lowHalf);
+      const __m128i kinds =
+          _mm_and_si128(_mm_shuffle_epi8(byHigh, high), _mm_shuffle_epi8(byLow, low));
+      const __m128i needs = Load(kColonPlaces[colon].Needs + 16 * i);
+      classified.Misfits |= std::uint32_t{static_cast<std::uint16_t>(_mm_movemask_epi8(
+                                _mm_cmpeq_epi8(_mm_and_si128(kinds, needs), none)))}
+                            << (16 * i);
+      // kSmall, bit 2, moved up to bit 7 of its byte.
+      classified.Small |=
+          std::uint32_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_slli_epi16(kinds, 5)))}
+          << (16 * i);
+      classified.Values[i] = _mm_add_epi8(low, _mm_shuffle_epi8(letterAdds, high));
+    }
+    return classified;
+  }
+};
+
+/// Classifies all 32 characters at once.
+struct Avx2 {
+  [[gnu::target("avx2")]] static __m256i Load32(const char* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  }
+  [[gnu::target("avx2")]] static std::uint32_t Places(const char* p, char c) {
+    return static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(Load32(p), _mm256_set1_epi8(c))));
+  }
+  [[gnu::target("avx2")]] static Classified Classify(const char* p, unsigned colon) {
+    const __m256i byHigh = _mm256_setr_epi8(HEXCHECK_KINDS_BY_HIGH, HEXCHECK_KINDS_BY_HIGH);
+    const __m256i byLow = _mm256_setr_epi8(HEXCHECK_KINDS_BY_LOW, HEXCHECK_KINDS_BY_LOW);
+    const __m256i letterAdds = _mm256_setr_epi8(HEXCHECK_LETTER_ADDS, HEXCHECK_LETTER_ADDS);
+    const __m256i lowHalf = _mm256_set1_epi8(0x0F);
+    const __m256i text = Load32(p);
+    const __m256i high = _mm256_and_si256(_mm256_srli_epi16(text, 4), lowHalf);
+    const __m256i low = _mm256_and_si256(text, lowHalf);
+    const __m256i kinds =
+        _mm256_and_si256(_mm256_shuffle_epi8(byHigh, high), _mm256_shuffle_epi8(byLow, low));
+    const __m256i needs = Load32(kColonPlaces[colon].Needs);
+    const __m256i values = _mm256_add_epi8(low, _mm256_shuffle_epi8(letterAdds, high));
+    return {static_cast<std::uint32_t>(_mm256_movemask_epi8(
+                _mm256_cmpeq_epi8(_mm256_and_si256(kinds, needs), _mm256_setzero_si256()))),
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi16(kinds, 5))),
+            {_mm256_castsi256_si128(values), _mm256_extracti128_si256(values, 1)}};
+  }
+};
+
+#undef HEXCHECK_KINDS_BY_HIGH
+#undef HEXCHECK_KINDS_BY_LOW
+#undef HEXCHECK_LETTER_ADDS
 
 /// Whether `c`, met after the eighth token and the spaces that follow it,
 /// ends that token's hex reading: any character but a hex digit, a space, a
@@ -163,21 +210,20 @@ inline const char* AfterLineEnd(const char* cr) {
 }  // namespace line_reader_detail
 
 /// Reads the line that starts at `p`, as ParseLine would, where more than
-/// kLineReach bytes of the block follow `p` and the block ends at `end`.
-/// A line with a colon goes into `record` (kRecord); a line without one
-/// within the reach is kNoColon. Every other line is kOther, and so is one
-/// whose CR is the block's last byte, as the line feed after it is not yet
-/// known, or one too long to check.
+/// kLineReach bytes of the block follow `p` and the block ends at `end`;
+/// `Isa` classifies its characters. A line with a colon goes into `record`
+/// (kRecord); a line without one within the reach is kNoColon. Every other
+/// line is kOther, and so is one whose CR is the block's last byte, as the
+/// line feed after it is not yet known, or one too long to check.
+template <class Isa>
 [[gnu::target("ssse3")]] inline LineRead ReadLineAt(const char* p, const char* end,
                                                     ListingRecord& record) {
   using namespace line_reader_detail;
-  const __m128i text[2] = {Load(p), Load(p + 16)};
   // Most lines end within 32 characters: further only for the others.
-  std::uint64_t crs = Places(text[0], text[1], '\r');
-  std::uint64_t colons = Places(text[0], text[1], ':');
+  std::uint64_t crs = Isa::Places(p, '\r'), colons = Isa::Places(p, ':');
   if (crs == 0) {
-    crs = Places64(p, '\r');
-    colons = Places64(p, ':');
+    crs |= std::uint64_t{Isa::Places(p + 32, '\r')} << 32;
+    colons |= std::uint64_t{Isa::Places(p + 32, ':')} << 32;
   }
   // The line's length where it ends within the reach.
   const unsigned length = crs ? static_cast<unsigned>(__builtin_ctzll(crs)) : kLineReach;
@@ -194,24 +240,18 @@ inline const char* AfterLineEnd(const char* cr) {
     return {LineKind::kRecord, AfterLineEnd(cr)};
   }
 
-  const Kinds kinds = KindsOf(text);
+  const Classified line = Isa::Classify(p, colon);
   std::uint64_t bytes = afterColon < kTokensSize ? kTokenBytes[afterColon] : ~std::uint64_t{0};
-  const unsigned tokensAt = colon + 1;
-  const std::uint32_t tokens =
-      Below(tokensAt + std::min(afterColon, kTokensSize)) & ~Below(tokensAt);
-  const std::uint32_t address = Below(colon);
-  const std::uint32_t misfits =
-      (~kinds.Hex & address) |
-      (((~kinds.Space & (kTokenSpaces << tokensAt)) | (~kinds.Hex & (kTokenDigits << tokensAt))) &
-       tokens);
-  if (bytes == 0 || misfits != 0)
+  // The address, the colon and the tokens.
+  const std::uint32_t read = Below(colon + 1 + std::min(afterColon, kTokensSize));
+  if (bytes == 0 || (line.Misfits & read) != 0)
     return {LineKind::kOther, p};
-  bool foreign = (kinds.Small & (address | tokens)) != 0;
+  bool foreign = (line.Small & read) != 0;
   if (afterColon > kTokensSize) {
     // After the eighth token: spaces, which its reading drops, then the line
     // end or a character that ends the reading; the rest counts only for
     // the note, which that character sets, and for the line's length.
-    const char* stop = p + tokensAt + kTokensSize;
+    const char* stop = p + colon + 1 + kTokensSize;
     while (stop != p + kLineReach && *stop == ' ')
       ++stop;
     if (stop == p + kLineReach)
@@ -231,14 +271,14 @@ inline const char* AfterLineEnd(const char* cr) {
 
   // The address: its digits moved to end at place 7, then joined in pairs.
   const ColonPlaces& places = kColonPlaces[colon];
-  const __m128i addressDigits = _mm_shuffle_epi8(kinds.Values[0], Load(places.Address));
+  const __m128i addressDigits = _mm_shuffle_epi8(line.Values[0], Load(places.Address));
   const __m128i pairs = _mm_maddubs_epi16(addressDigits, _mm_set1_epi16(0x0110));
   const auto halves = static_cast<std::uint64_t>(
       _mm_cvtsi128_si64(_mm_madd_epi16(pairs, _mm_set1_epi32(0x00010100))));
-  const __m128i firsts = _mm_or_si128(_mm_shuffle_epi8(kinds.Values[0], Load(places.Firsts[0])),
-                                      _mm_shuffle_epi8(kinds.Values[1], Load(places.Firsts[1])));
-  const __m128i seconds = _mm_or_si128(_mm_shuffle_epi8(kinds.Values[0], Load(places.Seconds[0])),
-                                       _mm_shuffle_epi8(kinds.Values[1], Load(places.Seconds[1])));
+  const __m128i firsts = _mm_or_si128(_mm_shuffle_epi8(line.Values[0], Load(places.Firsts[0])),
+                                      _mm_shuffle_epi8(line.Values[1], Load(places.Firsts[1])));
+  const __m128i seconds = _mm_or_si128(_mm_shuffle_epi8(line.Values[0], Load(places.Seconds[0])),
+                                       _mm_shuffle_epi8(line.Values[1], Load(places.Seconds[1])));
   // Digits are below 16: shifted up, none crosses into the next byte.
   bytes &= static_cast<std::uint64_t>(
       _mm_cvtsi128_si64(_mm_or_si128(_mm_slli_epi16(firsts, 4), seconds)));
