@@ -33,24 +33,6 @@ void Main() {
   SoundBell();
 }
 
-void CheckRun(ByteSource& listing, ByteSink& report, std::size_t blockSize) {
-  Records.Reset();
-  ListingReader reader(listing, blockSize, kLineLengthLimit);
-  ReportWriter writer(report);
-  try {
-    CheckLines(reader, writer);
-  } catch (...) {
-    // Keep what the report got so far, so the person sees how far the run came.
-    try {
-      writer.Flush();
-    } catch (const RunFailure&) {
-      // The first failure is the one to name.
-    }
-    throw;
-  }
-  writer.Flush();
-}
-
 namespace {
 
 void CheckLines(ListingReader& reader, ReportWriter& writer) {
@@ -74,6 +56,28 @@ void CheckLines(ListingReader& reader, ReportWriter& writer) {
     }
   }
 }
+
+}  // namespace
+
+void CheckRun(ByteSource& listing, ByteSink& report, std::size_t blockSize) {
+  Records.Reset();
+  ListingReader reader(listing, blockSize, kLineLengthLimit);
+  ReportWriter writer(report);
+  try {
+    CheckLines(reader, writer);
+  } catch (...) {
+    // Keep what the report got so far, so the person sees how far the run came.
+    try {
+      writer.Flush();
+    } catch (const RunFailure&) {
+      // The first failure is the one to name.
+    }
+    throw;
+  }
+  writer.Flush();
+}
+
+namespace {
 
 bool HoldsColon(const ListingLine& line) {
   return line.IsLong ? line.Facts.HoldsColon : line.Text.find(':') != line.Text.npos;
