@@ -82,8 +82,9 @@ bool CanRun(FastForm form) {
   }
 }
 
-TakenLines CheckFastLinesIn(FastForm form, std::string_view text, ReportWriter& writer,
-                            std::int32_t& NextAddress) {
+TakenLines CheckFastLinesIn(FastForm form, std::string_view text,
+                            [[maybe_unused]] ReportWriter& writer,
+                            [[maybe_unused]] std::int32_t& NextAddress) {
   if (text.size() <= fast::kLineReach)
     return {};
   switch (form) {
