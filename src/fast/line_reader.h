@@ -1,10 +1,10 @@
 // The fast stage's reader: one listing line read straight from the block, its
-// first 32 characters classified at once, with AVX2 where the processor has
-// it and SSSE3 elsewhere. It takes the lines
-// most listings are made of (an address of up to seven hex digits, the colon,
-// up to eight tokens of two hex digits of either case, each after one space,
-// perhaps spaces and a comment after the eighth) and lines without a colon,
-// and leaves every other line to ParseLine.
+// first 32 characters classified at once, with AVX2 where the processor has it
+// and SSSE3 elsewhere. It takes the lines most listings are made of (an
+// address of up to seven hex digits, the colon, up to eight tokens of two hex
+// digits of either case, each after one space, perhaps spaces and a comment
+// after the eighth) and lines without a colon, and leaves every other line to
+// ParseLine.
 #ifndef HEXCHECK_FAST_LINE_READER_H_
 #define HEXCHECK_FAST_LINE_READER_H_
 
