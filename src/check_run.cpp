@@ -311,7 +311,7 @@ constexpr std::size_t kReportFormReach = 64;
 static_assert(kReportFormReach >= kTokenLineReach);
 
 /// How many characters of a report-form text follow its colon.
-constexpr unsigned kFormTextAfterColon = kReportFormTextSize - 4;
+[[maybe_unused]] constexpr unsigned kFormTextAfterColon = kReportFormTextSize - 4;
 
 /// Where the line at `p` has a colon that may follow a report-form address
 /// (places 4 to 7): its place, or 8.
