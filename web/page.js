@@ -79,9 +79,12 @@
     saveButton.disabled = isBusy || report === null;
   }
 
-  function Check(bytes, source) {
+  let source = "";  // what the last run checked, as the status names it
+
+  function Check(bytes, from) {
     if (busy) return;
     SetBusy(true);
+    source = `${from} (${Plural(bytes.length, "byte", "bytes")})`;
     statusLine.textContent = `Checking ${source}\u2026`;
     const buffer = bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength
       ? bytes.buffer
@@ -164,8 +167,8 @@
           `${run.lines.toLocaleString("en")}. The saved result.txt holds them all.`
         : run.lines === 0 ? "The report is empty: the listing has no line with a colon." : "";
     statusLine.textContent = run.status === 0
-      ? "Checked: the report is below, as hexcheck writes result.txt."
-      : "The check stopped at a failure: the report below holds the lines before it.";
+      ? `Checked ${source}: below is result.txt as hexcheck writes it.`
+      : `The check of ${source} stopped at a failure: below are the lines before it.`;
     SetBusy(false);
     if (run.bell) Beep();
   }
