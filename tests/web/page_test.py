@@ -11,6 +11,7 @@ and HEXCHECK_CHROMEDRIVER.
 """
 
 import argparse
+import base64
 import http.server
 import json
 import os
@@ -220,6 +221,17 @@ class ReportTest(PageTest):
         text = "BELL DEMO\n0300: A9 00 8D 20 C0 60 EA EA\n0308: 8D 88 caf\u00e9 \u20ac \u65e5\n\n0400: 20"
         self.check_text(text)
         self.expect_as_native(text.replace("\n", "\r\n").encode("cp1252", errors="replace"))
+
+    def test_a_file_dropped_on_the_page_is_checked(self):
+        listing = b"0300: 8B 8B\r\n0400: 01 FF\r\n"
+        self.wait_for_run(lambda: self.driver.execute_script("""
+            const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
+            const files = new DataTransfer();
+            files.items.add(new File([bytes], "ASM.txt"));
+            document.querySelector("h1").dispatchEvent(
+                new DragEvent("drop", { bubbles: true, cancelable: true, dataTransfer: files }));
+            """, base64.b64encode(listing).decode()))
+        self.expect_as_native(listing)
 
     def test_a_second_run_replaces_the_first(self):
         self.check_file(b"0300: 01 1A9\r\n")
