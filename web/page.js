@@ -165,7 +165,9 @@
       run.lines > run.shown.length
         ? `Shown: the first ${Plural(run.shown.length, "line", "lines")} of ` +
           `${run.lines.toLocaleString("en")}. The saved result.txt holds them all.`
-        : run.lines === 0 ? "The report is empty: the listing has no line with a colon." : "";
+        : run.lines === 0 && run.status === 0
+          ? "The report is empty: the listing has no line with a colon."
+          : "";
     statusLine.textContent = run.status === 0
       ? `Checked ${source}: below is result.txt as hexcheck writes it.`
       : `The check of ${source} stopped at a failure: below are the lines before it.`;
