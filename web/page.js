@@ -193,9 +193,10 @@
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
   }
 
-  fileInput.addEventListener("change", () => {
-    CheckFile(fileInput.files[0]);
-    fileInput.value = "";  // the same file chosen again checks again
+  fileInput.addEventListener("change", () => CheckFile(fileInput.files[0]));
+  // The same file chosen again, perhaps changed since, is checked again.
+  fileInput.addEventListener("click", () => {
+    fileInput.value = "";
   });
   checkText.addEventListener("click", () => {
     PrepareBeep();

@@ -90,6 +90,7 @@ class PageTest(unittest.TestCase):
         self.folder = pathlib.Path(tempfile.mkdtemp(prefix="hexcheck-web-"))
         self.downloads = self.folder / "downloads"
         self.downloads.mkdir()
+        self.files = 0
         self.driver = start_browser(self.downloads, self.folder / "profile")
         self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
         self.addCleanup(self.driver.quit)
@@ -127,7 +128,7 @@ class PageTest(unittest.TestCase):
     def text(self, id):
         return self.element(id).get_property("textContent")
 
-    def wait_for_run(self, start, timeout=30):
+    def wait_for_run(self, start, timeout=20):
         """Starts a run with `start` and waits until the page shows its outcome."""
         self.driver.execute_script(
             "window.beeps = 0; document.getElementById('status').textContent = ''")
@@ -135,8 +136,11 @@ class PageTest(unittest.TestCase):
         WebDriverWait(self.driver, timeout, poll_frequency=0.05).until(
             lambda _: self.text("status") and not self.text("status").startswith("Checking"))
 
-    def check_file(self, listing, timeout=30):
-        path = self.folder / "ASM.txt"
+    def check_file(self, listing, timeout=20):
+        # A folder for each file: the button takes a new file only where its path changes.
+        self.files += 1
+        path = self.folder / f"file-{self.files}" / "ASM.txt"
+        path.parent.mkdir()
         path.write_bytes(listing)
         self.wait_for_run(lambda: self.element("listing-file").send_keys(str(path)), timeout)
 
