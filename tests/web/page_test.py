@@ -198,6 +198,8 @@ class ReportTest(PageTest):
         ("bytes 0 and FF", b"0300: 00 FF\x00 01\xff\r\n\xff0308: 02\r\n:\r\n0310:\x00\r\n"),
         ("an empty file", b""),
         ("lines ending in CR alone, a lone LF kept", b"0300: 01\r0308: 02\n03\r0310: 8B 8B\r"),
+        ("a line too long", b"0300: 01\r\n0308: 02" + b" " * 40000 + b"03\r\n"),
+        ("an address beyond 32 bits", b"0300: 01\r\n123456789: 02\r\n"),
     ]
 
     def test_files_give_the_native_report_message_and_bell(self):
