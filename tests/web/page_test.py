@@ -94,15 +94,13 @@ class PageTest(unittest.TestCase):
         self.driver = start_browser(self.downloads, self.folder / "profile")
         self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
         self.addCleanup(self.driver.quit)
-        self.page_url = pathlib.Path(ARGS.page).resolve().as_uri()
-        self.driver.get(self.page_url)
+        self.driver.get(pathlib.Path(ARGS.page).resolve().as_uri())
         self.driver.execute_script(COUNT_BEEPS)
         self.driver.get_log("performance")  # from here on, every request is one too many
         self.expect_console_errors = False
 
     def tearDown(self):
-        requests = [url for url in self.requests() if url != self.page_url]
-        self.assertEqual(requests, [], "the page made requests after it loaded")
+        self.assertEqual(self.requests(), [], "the page made requests after it loaded")
         if not self.expect_console_errors:
             errors = [e["message"] for e in self.driver.get_log("browser")
                       if e["level"] == "SEVERE"]
@@ -185,7 +183,6 @@ class PageTest(unittest.TestCase):
         # own and a dot for the code-0 note.
         shown = report.decode("latin-1").replace("\r\n", "\n").replace("\0", "\u00b7")
         self.assertEqual(self.text("report"), shown)
-        return status, err
 
 
 class ReportTest(PageTest):
