@@ -94,7 +94,9 @@ class PageTest(unittest.TestCase):
         self.driver = start_browser(self.downloads, self.folder / "profile")
         self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
         self.addCleanup(self.driver.quit)
-        self.driver.get(pathlib.Path(ARGS.page).resolve().as_uri())
+        # Opened as a person would after saving it: one file, alone in a folder.
+        page = shutil.copy(ARGS.page, self.folder / "hexcheck-web.html")
+        self.driver.get(pathlib.Path(page).resolve().as_uri())
         self.driver.execute_script(COUNT_BEEPS)
         self.driver.get_log("performance")  # from here on, every request is one too many
         self.expect_console_errors = False
