@@ -3,6 +3,7 @@
 #include <emscripten/emscripten.h>
 
 #include <cstddef>
+#include <memory>
 #include <new>
 #include <string_view>
 
@@ -14,7 +15,7 @@
 namespace {
 
 // The report of the last run, until the page has taken it.
-MainMod::MemorySink* Report = nullptr;
+std::unique_ptr<MainMod::MemorySink> Report;
 
 }  // namespace
 
@@ -25,9 +26,8 @@ extern "C" {
 /// holds what hexcheck would have written to "result.txt".
 EMSCRIPTEN_KEEPALIVE int CheckListing(const char* listing, std::size_t size) {
   try {
-    delete Report;
-    Report = nullptr;
-    Report = new MainMod::MemorySink;
+    Report.reset();
+    Report = std::make_unique<MainMod::MemorySink>();
     MainMod::MemorySource source(std::string_view(listing, size));
     MainMod::CheckRun(source, *Report);
   } catch (const MainMod::RunFailure& failure) {
@@ -51,8 +51,7 @@ EMSCRIPTEN_KEEPALIVE std::size_t ReportSize() {
 
 /// Frees the report once the page has its copy: a long one is most of the memory.
 EMSCRIPTEN_KEEPALIVE void ReleaseReport() {
-  delete Report;
-  Report = nullptr;
+  Report.reset();
 }
 
 }  // extern "C"
