@@ -36,7 +36,8 @@ ARGS = None
 def find_program(setting, names):
     path = os.environ.get(setting) or next(filter(None, map(shutil.which, names)), None)
     if not path:
-        raise unittest.SkipTest(f"no {names[0]} on the PATH (or in {setting})")
+        # A failure, not a skip: without the browser the page would go untested unseen.
+        raise RuntimeError(f"no {names[0]} on the PATH (or in {setting})")
     return path
 
 
