@@ -283,6 +283,8 @@ class LargeListingTest(PageTest):
         self.check_file(listing, timeout=240)
         took = time.monotonic() - began
         gap = self.driver.execute_script("clearInterval(window.ticker); return window.longestGap")
+        print(f"\n{self.LINES} lines: {took:.2f} s from choosing the file to the report shown; "
+              f"the page's thread at most {gap:.0f} ms without a timer", file=sys.stderr)
         status, out, err, report = run_native(listing)
         self.assertEqual(status, 0, err)
         saved = self.save()
@@ -291,10 +293,8 @@ class LargeListingTest(PageTest):
         shown = self.driver.execute_script("return document.querySelectorAll('#report .line').length")
         self.assertEqual(shown, 1000)
         self.assertIn("The saved result.txt holds them all.", self.text("shown-note"))
-        print(f"\n{self.LINES} lines: {took:.2f} s from choosing the file to the report shown; "
-              f"the page's thread at most {gap:.0f} ms without a timer", file=sys.stderr)
-        # Generous, for a loaded machine: a run on the page's own thread or a
-        # million lines put into the page take many seconds.
+        # Generous, for a loaded machine: the page holding all million lines
+        # stopped its thread for over a minute.
         self.assertLess(gap, 1500)
 
 
