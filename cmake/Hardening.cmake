@@ -1,0 +1,38 @@
+# The hardening Debian and Fedora give every program they build, for every
+# build of a program people run. Not under the sanitizers or the fuzzer: there
+# _FORTIFY_SOURCE's checked copies hide the accesses the sanitizers watch, and
+# the findings are theirs to make.
+#   HEXCHECK_HARDENING  OFF builds without, as for measuring what it costs
+include(CMakeDependentOption)
+include(CheckCXXCompilerFlag)
+include(CheckPIESupported)
+
+cmake_dependent_option(HEXCHECK_HARDENING
+  "Build with stack protector, fortified library calls, PIE and read-only relocations" ON
+  "NOT HEXCHECK_SANITIZE;NOT HEXCHECK_FUZZ" OFF)
+if(NOT HEXCHECK_HARDENING)
+  return()
+endif()
+
+add_compile_options(-fstack-protector-strong -Wformat -Werror=format-security)
+# Fortify needs the optimiser to know the objects' sizes, and warns without it.
+add_compile_definitions($<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+
+# Where the processor and the compiler have them: probes that keep the stack
+# from being jumped over (x86, arm64, s390x), and the control-flow checks,
+# Intel's CET on x86 and branch protection (BTI and pointer authentication) on arm64.
+foreach(flag -fstack-clash-protection -fcf-protection -mbranch-protection=standard)
+  string(MAKE_C_IDENTIFIER "HEXCHECK_HAS${flag}" has_flag)
+  check_cxx_compiler_flag(${flag} ${has_flag})
+  if(${has_flag})
+    add_compile_options(${flag})
+  endif()
+endforeach()
+
+# A Windows program gets ASLR, high-entropy addresses and DEP from the linker's
+# defaults; the rest is for ELF programs.
+if(NOT WIN32)
+  check_pie_supported(LANGUAGES CXX)
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+  add_link_options(LINKER:-z,relro LINKER:-z,now)
+endif()
