@@ -548,17 +548,7 @@ void Main() {
   Records.Reset();
   auto listing = OpenListing(kListingName);
   auto report = OpenReport(kReportName, *listing);
-  try {
-    CheckRun(*listing, *report);
-  } catch (...) {
-    // What the run got so far, and nothing of an earlier report after it.
-    try {
-      report->EndHere();
-    } catch (const RunFailure&) {
-      // The first failure is the one to name.
-    }
-    throw;
-  }
+  CheckRun(*listing, *report);
   report->Close();
   listing->Close();
   SoundBell();
