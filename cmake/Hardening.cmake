@@ -5,7 +5,6 @@
 #   HEXCHECK_HARDENING  OFF builds without, as for measuring what it costs
 include(CMakeDependentOption)
 include(CheckCXXCompilerFlag)
-include(CheckPIESupported)
 
 cmake_dependent_option(HEXCHECK_HARDENING
   "Build with stack protector, fortified library calls, PIE and read-only relocations" ON
@@ -16,7 +15,9 @@ endif()
 
 add_compile_options(-fstack-protector-strong -Wformat -Werror=format-security)
 # Fortify needs the optimiser to know the objects' sizes, and warns without it.
-add_compile_definitions($<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+# Undefined first, as some compilers (Ubuntu's) define it themselves.
+set(optimised $<NOT:$<CONFIG:Debug>>)
+add_compile_options($<${optimised}:-U_FORTIFY_SOURCE> $<${optimised}:-D_FORTIFY_SOURCE=2>)
 
 # Where the processor and the compiler have them: probes that keep the stack
 # from being jumped over (x86, arm64, s390x), and the control-flow checks,
@@ -29,10 +30,12 @@ foreach(flag -fstack-clash-protection -fcf-protection -mbranch-protection=standa
   endif()
 endforeach()
 
-# A Windows program gets ASLR, high-entropy addresses and DEP from the linker's
-# defaults; the rest is for ELF programs.
-if(NOT WIN32)
-  check_pie_supported(LANGUAGES CXX)
-  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
-  add_link_options(LINKER:-z,relro LINKER:-z,now)
+# The rest is for ELF programs: a Windows program gets ASLR, high-entropy
+# addresses and DEP from the linker's defaults. -fPIE for the static libraries
+# too, not the -fPIC that CMake's POSITION_INDEPENDENT_CODE gives them: they
+# only go into programs, and code built for a shared library may not inline
+# its own functions.
+if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
+  add_compile_options(-fPIE)
+  add_link_options(-pie LINKER:-z,relro LINKER:-z,now)
 endif()
