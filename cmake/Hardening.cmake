@@ -37,6 +37,8 @@ add_link_options(-pie LINKER:-z,relro LINKER:-z,now)
 # Where the processor and the compiler have them: probes that keep the stack
 # from being jumped over (x86, arm64, s390x), and the control-flow checks,
 # Intel's CET on x86 and branch protection (BTI and pointer authentication) on arm64.
+# -Werror: clang takes another processor's flag with no more than a warning.
+set(CMAKE_REQUIRED_FLAGS -Werror)
 foreach(flag -fstack-clash-protection -fcf-protection -mbranch-protection=standard)
   string(MAKE_C_IDENTIFIER "HEXCHECK_HAS${flag}" has_flag)
   check_cxx_compiler_flag(${flag} ${has_flag})
@@ -44,3 +46,4 @@ foreach(flag -fstack-clash-protection -fcf-protection -mbranch-protection=standa
     add_compile_options(${flag})
   endif()
 endforeach()
+unset(CMAKE_REQUIRED_FLAGS)
