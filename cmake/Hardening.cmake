@@ -1,7 +1,6 @@
 # The hardening Debian and Fedora give every program they build, for every
-# build of a program people run. Not under the sanitizers or the fuzzer: there
-# _FORTIFY_SOURCE's checked copies hide the accesses the sanitizers watch, and
-# the findings are theirs to make.
+# build of a program people run. Not under the sanitizers or the fuzzer, where
+# fortified library calls would hide from them the accesses they are there to check.
 #   HEXCHECK_HARDENING  OFF builds without, as for measuring what it costs
 include(CMakeDependentOption)
 include(CheckCXXCompilerFlag)
