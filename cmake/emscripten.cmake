@@ -10,3 +10,9 @@ include("${EMSCRIPTEN_ROOT_PATH}/cmake/Modules/Platform/Emscripten.cmake")
 # C++ exceptions are off by default, and a failure would then abort the module.
 set(CMAKE_CXX_FLAGS_INIT "-fexceptions")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions")
+
+# The native programs' hardening has nothing to do here: WebAssembly keeps return addresses
+# out of the memory a program can write, Emscripten 3.1.6 has no stack guard to link with
+# -fstack-protector, and its C library no fortified calls.
+set(HEXCHECK_HARDENING OFF CACHE BOOL
+  "Build with stack protector, fortified library calls, PIE and read-only relocations")
