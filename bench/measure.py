@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Times hexcheck on generated listings against the cost of their bytes alone.
 
-Two parts. The shapes: a listing of one kind of line each, timed against its
+Two tables. The shapes: a listing of one kind of line each, timed against its
 I/O floor, `cat ASM.txt >/dev/null; cat REPORT > result.txt`, where REPORT is
 the report hexcheck wrote for it: the same bytes read and written, no work on
 them. GNU cat copies a file to a file inside the kernel (copy_file_range), so
@@ -14,20 +14,23 @@ as the listing has lines with a colon, in the run's own RecordList), which no
 parser can save, and shows what is left to the parsing; last, all_but_hex does
 all the work of a run but reading hex (the run's blocks, a memchr for each CR,
 a 16-byte record and a 39-byte report line per line, the report emptied): the
-least that any design adds to the floor. Then hexcheck, the
-I/O floor and all_but_hex once more with result.txt removed before each
-(outside the timing):
-a first run in a folder, with no earlier report to empty. The bounds hold for
+least that any design adds to the floor. Then hexcheck, the I/O floor and
+all_but_hex once more with result.txt removed before each (outside the
+timing): a first run in a folder, with no earlier report to empty. The bounds hold for
 the ratios to the I/O floor and to all_but_hex, on a rerun and on a first run. The sizes: the
 typed listing at each given number of lines, timed against
 `cat ASM.txt > result.txt`, `dd bs=1M` (a copy through a user buffer) and
-all_but_hex. With --before, another hexcheck (the one before a change) is
-timed in the same rounds, so that a change is measured against it.
+all_but_hex, on a rerun and (against all_but_hex) on a first run.
 Every command runs alternately with hexcheck in the listing's folder, so that
 both meet the same state of the machine, each after a `sync` (outside the
 timing) so that no run pays for the writeback of the one before; the tables
 give medians, and
 hexcheck's peak resident memory from the child's own rusage.
+
+With --versus, another build of hexcheck (built from the same sources with
+other settings, or from an earlier commit) runs in every round beside this one, the two in turn first,
+and must write the same report; a last table gives both medians and the
+median of the rounds' ratios, this build's time over the other's.
 
 Exit status: 1 when a report differs from its stored checksum, 3 when a bound
 is missed (unless --no-bounds: then bounds are only printed), else 0.
@@ -94,8 +97,9 @@ class Bench:
         self.args = args
         self.hexcheck = "exec " + os.path.abspath(args.hexcheck) + " >/dev/null"
         self.all_but_hex = "exec " + shlex.quote(os.path.abspath(args.all_but_hex))
-        self.before = ("exec " + shlex.quote(os.path.abspath(args.before)) + " >/dev/null"
-                       if args.before else None)
+        self.versus = args.versus and "exec " + os.path.abspath(args.versus) + " >/dev/null"
+        # (listing, this build's seconds, the other's seconds, the rounds' ratios)
+        self.versus_rows = []
         self.expected = {}
         self.failed = False
         self.over = []
@@ -114,6 +118,12 @@ class Bench:
         subprocess.run([self.args.make_listing, "--shape", shape, str(lines),
                         os.path.join(folder, "ASM.txt")], check=True)
         self.hexcheck_run(folder, shape, lines)
+        if self.versus:
+            report = os.path.join(folder, "result.txt")
+            ours = sha256(report)
+            self.hexcheck_run(folder, shape, lines, self.versus)
+            if sha256(report) != ours:
+                sys.exit(f"the other build's report of the {lines}-line {shape} listing differs")
         digest = self.expected.get((shape, lines))
         if digest is not None:
             got = sha256(os.path.join(folder, "result.txt"))
@@ -123,17 +133,46 @@ class Bench:
                   flush=True)
         return folder
 
-    def hexcheck_run(self, folder, shape, lines):
-        seconds, peak, status = run(self.hexcheck, folder)
+    def hexcheck_run(self, folder, shape, lines, command=None):
+        seconds, peak, status = run(command or self.hexcheck, folder)
         if status != 0:
             sys.exit(f"hexcheck failed on the {lines}-line {shape} listing")
         return seconds, peak
 
-    def bound(self, what, ratio, limit):
-        within = ratio <= limit
-        if not within:
-            self.over.append(what)
-        return f"{ratio:.2f} ({'within' if within else 'OVER'} {limit})"
+    def both_runs(self, folder, shape, lines, round_, theirs, before=None):
+        """Runs this build and, with --versus, the other, the two in turn
+        first by round; adds the other's seconds to `theirs` and gives this
+        build's (seconds, peak). `before` runs ahead of each, untimed."""
+        order = [None, self.versus] if round_ % 2 == 0 else [self.versus, None]
+        for command in order if self.versus else [None]:
+            if before:
+                before(folder)
+            seconds, peak = self.hexcheck_run(folder, shape, lines, command)
+            if command:
+                theirs.append(seconds)
+            else:
+                ours = seconds, peak
+        return ours
+
+    def versus_row(self, what, ours, theirs):
+        if self.versus:
+            ratios = [a / b for a, b in zip(ours, theirs)]
+            self.versus_rows.append((what, statistics.median(ours), statistics.median(theirs),
+                                     statistics.median(ratios), min(ratios), max(ratios)))
+
+    def versus_table(self):
+        if not self.versus:
+            return
+        print()
+        print(f"this build ({self.args.hexcheck}) against the other ({self.args.versus}), "
+              f"in the same rounds; medians of {self.args.runs} runs each, the two in turn first")
+        print()
+        print("| listing | this build s | other build s | ratio, median of the rounds "
+              "| lowest | highest |")
+        print("|---|---:|---:|---:|---:|---:|")
+        for what, ours, theirs, ratio, low, high in self.versus_rows:
+            print(f"| {what} | {ours:.4f} | {theirs:.4f} | {ratio:.3f} | {low:.3f} | {high:.3f} |")
+        print(flush=True)
 
     def timed(self, command, folder, what):
         seconds, _, status = run(command, folder)
@@ -141,88 +180,82 @@ class Bench:
             sys.exit(f"measure.py: {what} failed with status {status}")
         return seconds
 
+    def bound(self, what, ratio, limit):
+        within = ratio <= limit
+        if not within:
+            self.over.append(what)
+        return f"{ratio:.2f} ({'within' if within else 'OVER'} {limit})"
+
     def shapes(self, lines):
         rows = []
         for shape, title in SHAPES:
             folder = self.make(shape, lines)
             shutil.copyfile(os.path.join(folder, "result.txt"), os.path.join(folder, "REPORT"))
             records = count(os.path.join(folder, "ASM.txt"), b":")
-            t = {name: [] for name in ("ours", "floor", "buffered", "kept", "nohex", "before",
-                                       "fresh", "fresh_floor", "fresh_nohex", "fresh_before")}
-            peaks = []
-            # dd empties result.txt when it opens it, as hexcheck does.
-            through = ("dd if=ASM.txt of=/dev/null bs=64K status=none; "
-                       "dd if=REPORT of=result.txt bs=1M status=none")
-            for _ in range(self.args.runs):
-                seconds, peak = self.hexcheck_run(folder, shape, lines)
-                t["ours"].append(seconds)
+            ours, floors, buffered, kept, peaks, fresh, fresh_floors = [], [], [], [], [], [], []
+            nohex, fresh_nohex = [], []
+            theirs, fresh_theirs = [], []
+            for round_ in range(self.args.runs):
+                seconds, peak = self.both_runs(folder, shape, lines, round_, theirs)
+                ours.append(seconds)
                 peaks.append(peak)
-                t["floor"].append(run(FLOOR, folder)[0])
-                t["buffered"].append(run(through, folder)[0])
-                t["kept"].append(self.timed(
-                    f"{through}; {shlex.quote(self.args.record_memory)} {records}", folder,
-                    "record_memory"))
-                t["nohex"].append(self.timed(self.all_but_hex, folder, "all_but_hex"))
-                if self.before:
-                    t["before"].append(self.timed(self.before, folder, "the hexcheck before"))
-            # A first run: no earlier report to empty, for any. Apart from
-            # the runs above, whose files it would leave in another state.
-            for _ in range(self.args.runs):
+                floors.append(run(FLOOR, folder)[0])
+                # dd empties result.txt when it opens it, as hexcheck does.
+                through = ("dd if=ASM.txt of=/dev/null bs=64K status=none; "
+                           "dd if=REPORT of=result.txt bs=1M status=none")
+                buffered.append(run(through, folder)[0])
+                seconds, _, status = run(
+                    f"{through}; {shlex.quote(self.args.record_memory)} {records}", folder)
+                if status != 0:
+                    sys.exit(f"measure.py: record_memory failed with status {status}")
+                kept.append(seconds)
+                nohex.append(self.timed(self.all_but_hex, folder, "all_but_hex"))
+            # A first run: no earlier report to empty, for any. Apart
+            # from the runs above, whose files it would leave in another state.
+            for round_ in range(self.args.runs):
+                fresh.append(self.both_runs(folder, shape, lines, round_, fresh_theirs,
+                                            before=remove_report)[0])
                 remove_report(folder)
-                t["fresh"].append(self.hexcheck_run(folder, shape, lines)[0])
+                fresh_floors.append(run(FLOOR, folder)[0])
                 remove_report(folder)
-                t["fresh_floor"].append(run(FLOOR, folder)[0])
-                remove_report(folder)
-                t["fresh_nohex"].append(self.timed(self.all_but_hex, folder, "all_but_hex"))
-                if self.before:
-                    remove_report(folder)
-                    t["fresh_before"].append(
-                        self.timed(self.before, folder, "the hexcheck before"))
+                fresh_nohex.append(self.timed(self.all_but_hex, folder, "all_but_hex"))
+            self.versus_row(f"{title}, {lines:,} lines", ours, theirs)
+            self.versus_row(f"{title}, no earlier report", fresh, fresh_theirs)
             listing = os.path.join(folder, "ASM.txt")
-            medians = {name: statistics.median(v) if v else None for name, v in t.items()}
-            rows.append((shape, title, os.path.getsize(listing), medians, max(peaks) * 1024,
-                         records))
+            rows.append((shape, title, os.path.getsize(listing), statistics.median(ours),
+                         statistics.median(floors), statistics.median(buffered),
+                         statistics.median(kept), statistics.median(fresh),
+                         statistics.median(fresh_floors), max(peaks) * 1024, records,
+                         statistics.median(nohex), statistics.median(fresh_nohex)))
             shutil.rmtree(folder)
-        before = " and the hexcheck before" if self.before else ""
         print()
-        print(f"{lines:,} lines of each shape, each run after a sync; medians of "
-              f"{self.args.runs} runs of hexcheck, the I/O floor, the floor through a user "
-              f"buffer, that with the records' memory and the program that does all but reading "
-              f"hex{before}, alternately")
+        print(f"{lines:,} lines of each shape; medians of {self.args.runs} runs, "
+              "hexcheck, the I/O floor, the floor through a user buffer, that with the records' "
+              "memory and all but hex alternately; then hexcheck, the I/O floor and all but hex "
+              "alternately without an earlier result.txt")
         print()
         print("| shape | listing MB | hexcheck s | I/O floor s | ratio | through a buffer s "
               "| ratio to it | with the records s | ratio to it | all but hex s | ratio to it "
-              + ("| before s | ratio to it " if self.before else "") + "| peak RSS MiB |")
-        print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
-              + ("---:|---:|" if self.before else "") + "---:|")
-        for shape, title, size, m, peak, records in rows:
+              "| no earlier report: hexcheck s | floor s | ratio | all but hex s | ratio to it "
+              "| peak RSS MiB |")
+        print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+              "---:|")
+        for (shape, title, size, ours, floor, buffer_floor, kept_floor, fresh, fresh_floor, peak,
+             records, nohex_s, fresh_nohex_s) in rows:
             limit = REPORT_FORM_BOUND if shape == "report" else SHAPE_BOUND
-            ratio = self.bound(f"the {shape} shape", m["ours"] / m["floor"], limit)
-            nohex = self.bound(f"the {shape} shape against all but hex",
-                               m["ours"] / m["nohex"], ALL_BUT_HEX_BOUND)
+            ratio = self.bound(f"the {shape} shape", ours / floor, limit)
+            fresh_ratio = self.bound(f"the {shape} shape on a first run", fresh / fresh_floor,
+                                     FIRST_RUN_BOUND)
+            nohex_ratio = self.bound(f"the {shape} shape against all but hex", ours / nohex_s,
+                                     ALL_BUT_HEX_BOUND)
+            fresh_nohex_ratio = self.bound(f"the {shape} shape on a first run against all but hex",
+                                           fresh / fresh_nohex_s, ALL_BUT_HEX_BOUND)
             self.memory(f"the {shape} shape", peak, records)
-            print(f"| {title} | {size / 1e6:.1f} | {m['ours']:.4f} | {m['floor']:.4f} | {ratio} "
-                  f"| {m['buffered']:.4f} | {m['ours'] / m['buffered']:.2f} | {m['kept']:.4f} "
-                  f"| {m['ours'] / m['kept']:.2f} | {m['nohex']:.4f} | {nohex} "
-                  + (f"| {m['before']:.4f} | {m['ours'] / m['before']:.2f} " if self.before
-                     else "") + f"| {peak / 2**20:.1f} |")
-        print()
-        print(f"the same shapes on a first run in a folder (result.txt removed before each run, "
-              f"outside the timing); medians of {self.args.runs} runs of hexcheck, the I/O floor "
-              f"and all but hex{before}, alternately")
-        print()
-        print("| shape | hexcheck s | I/O floor s | ratio | all but hex s | ratio to it "
-              + ("| before s | ratio to it " if self.before else "") + "|")
-        print("|---|---:|---:|---:|---:|---:|" + ("---:|---:|" if self.before else ""))
-        for shape, title, size, m, peak, records in rows:
-            ratio = self.bound(f"the {shape} shape on a first run",
-                               m["fresh"] / m["fresh_floor"], FIRST_RUN_BOUND)
-            nohex = self.bound(f"the {shape} shape on a first run against all but hex",
-                               m["fresh"] / m["fresh_nohex"], ALL_BUT_HEX_BOUND)
-            print(f"| {title} | {m['fresh']:.4f} | {m['fresh_floor']:.4f} | {ratio} "
-                  f"| {m['fresh_nohex']:.4f} | {nohex} "
-                  + (f"| {m['fresh_before']:.4f} | {m['fresh'] / m['fresh_before']:.2f} "
-                     if self.before else "") + "|")
+            print(f"| {title} | {size / 1e6:.1f} | {ours:.4f} | {floor:.4f} | {ratio} "
+                  f"| {buffer_floor:.4f} | {ours / buffer_floor:.2f} | {kept_floor:.4f} "
+                  f"| {ours / kept_floor:.2f} | {nohex_s:.4f} | {nohex_ratio} "
+                  f"| {fresh:.4f} | {fresh_floor:.4f} | {fresh_ratio} "
+                  f"| {fresh_nohex_s:.4f} | {fresh_nohex_ratio} | {peak / 2**20:.1f} |")
         print(flush=True)
 
     def memory(self, what, peak, records):
@@ -233,67 +266,59 @@ class Bench:
         rows = []
         for lines in sizes:
             folder = self.make("typed", lines)
-            t = {name: [] for name in ("ours", "cat", "dd", "nohex", "before", "fresh",
-                                       "fresh_nohex", "fresh_before")}
-            peaks = []
-            for _ in range(self.args.runs):
-                seconds, peak = self.hexcheck_run(folder, "typed", lines)
-                t["ours"].append(seconds)
+            ours, theirs, copies, peaks, others = [], [], [], [], []
+            nohex, fresh, fresh_nohex, fresh_others = [], [], [], []
+            for round_ in range(self.args.runs):
+                seconds, peak = self.both_runs(folder, "typed", lines, round_, others)
+                ours.append(seconds)
                 peaks.append(peak)
-                t["cat"].append(run("exec cat ASM.txt > result.txt", folder)[0])
+                theirs.append(run("exec cat ASM.txt > result.txt", folder)[0])
                 # cat copies inside the kernel (copy_file_range) where it can.
-                t["dd"].append(run("exec dd if=ASM.txt of=result.txt bs=1M status=none",
-                                   folder)[0])
-                t["nohex"].append(self.timed(self.all_but_hex, folder, "all_but_hex"))
-                if self.before:
-                    t["before"].append(self.timed(self.before, folder, "the hexcheck before"))
-            for _ in range(self.args.runs):
+                copies.append(run("exec dd if=ASM.txt of=result.txt bs=1M status=none",
+                                  folder)[0])
+                nohex.append(self.timed(self.all_but_hex, folder, "all_but_hex"))
+            for round_ in range(self.args.runs):
+                fresh.append(self.both_runs(folder, "typed", lines, round_, fresh_others,
+                                            before=remove_report)[0])
                 remove_report(folder)
-                t["fresh"].append(self.hexcheck_run(folder, "typed", lines)[0])
-                remove_report(folder)
-                t["fresh_nohex"].append(self.timed(self.all_but_hex, folder, "all_but_hex"))
-                if self.before:
-                    remove_report(folder)
-                    t["fresh_before"].append(
-                        self.timed(self.before, folder, "the hexcheck before"))
+                fresh_nohex.append(self.timed(self.all_but_hex, folder, "all_but_hex"))
+            self.versus_row(f"the typed listing, {lines:,} lines", ours, others)
+            self.versus_row(f"the typed listing, {lines:,} lines, no earlier report", fresh,
+                            fresh_others)
             listing = os.path.join(folder, "ASM.txt")
-            medians = {name: statistics.median(v) if v else None for name, v in t.items()}
-            rows.append((lines, os.path.getsize(listing), medians, max(peaks) * 1024,
-                         count(listing, b":")))
+            rows.append((lines, os.path.getsize(listing), statistics.median(ours),
+                         statistics.median(theirs), max(peaks) * 1024, count(listing, b":"),
+                         statistics.median(copies), statistics.median(nohex),
+                         statistics.median(fresh), statistics.median(fresh_nohex)))
             shutil.rmtree(folder)
-        before = ", the hexcheck before" if self.before else ""
         print()
-        print(f"the typed listing, each run after a sync; medians of {self.args.runs} runs each "
-              f"of hexcheck, cat, dd bs=1M and all but hex{before} alternately; then hexcheck "
-              f"and all but hex{before} on a first run in a folder")
+        print(f"the typed listing; medians of {self.args.runs} runs each, "
+              "hexcheck, cat, dd bs=1M and all but hex alternately; then hexcheck and all but hex "
+              "alternately without an earlier result.txt")
         print()
         print("| lines | listing MB | hexcheck s | cat s | ratio | lines/s | peak RSS MiB "
               "| peak bytes/record | dd s | ratio to dd | all but hex s | ratio to it "
-              + ("| before s | ratio to it " if self.before else "")
-              + "| first run: hexcheck s | all but hex s | ratio to it |")
-        print("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
-              + ("---:|---:|" if self.before else "") + "---:|---:|---:|")
-        for lines, size, m, peak, records in rows:
+              "| no earlier report: hexcheck s | all but hex s | ratio to it |")
+        print("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+        for lines, size, ours, theirs, peak, records, copy, nohex_s, fresh, fresh_nohex_s in rows:
             self.memory(f"{lines:,} lines", peak, records)
-            nohex, fresh_nohex = m["ours"] / m["nohex"], m["fresh"] / m["fresh_nohex"]
+            nohex_ratio, fresh_ratio = ours / nohex_s, fresh / fresh_nohex_s
             if lines == 10**7:
-                nohex = self.bound("10^7 lines against all but hex", nohex, ALL_BUT_HEX_BOUND)
-                fresh_nohex = self.bound("10^7 lines on a first run against all but hex",
-                                         fresh_nohex, ALL_BUT_HEX_BOUND)
+                nohex_ratio = self.bound("10^7 lines against all but hex", nohex_ratio,
+                                         ALL_BUT_HEX_BOUND)
+                fresh_ratio = self.bound("10^7 lines on a first run against all but hex",
+                                         fresh_ratio, ALL_BUT_HEX_BOUND)
             else:
-                nohex, fresh_nohex = f"{nohex:.2f}", f"{fresh_nohex:.2f}"
-            print(f"| {lines:,} | {size / 1e6:.1f} | {m['ours']:.4f} | {m['cat']:.4f} | "
-                  f"{m['ours'] / m['cat']:.2f} | {lines / m['ours'] / 1e6:.1f} M "
-                  f"| {peak / 2**20:.1f} | {peak / records:.1f} | {m['dd']:.4f} "
-                  f"| {m['ours'] / m['dd']:.2f} | {m['nohex']:.4f} | {nohex} "
-                  + (f"| {m['before']:.4f} | {m['ours'] / m['before']:.2f} " if self.before
-                     else "")
-                  + f"| {m['fresh']:.4f} | {m['fresh_nohex']:.4f} | {fresh_nohex} |")
+                nohex_ratio, fresh_ratio = f"{nohex_ratio:.2f}", f"{fresh_ratio:.2f}"
+            print(f"| {lines:,} | {size / 1e6:.1f} | {ours:.4f} | {theirs:.4f} | "
+                  f"{ours / theirs:.2f} | {lines / ours / 1e6:.1f} M | {peak / 2**20:.1f} | "
+                  f"{peak / records:.1f} | {copy:.4f} | {ours / copy:.2f} | {nohex_s:.4f} "
+                  f"| {nohex_ratio} | {fresh:.4f} | {fresh_nohex_s:.4f} | {fresh_ratio} |")
         print()
-        for lines, _, m, _, _ in rows:
+        for lines, _, ours, theirs, *_ in rows:
             if lines == 10**7:
                 print(f"time on {lines:,} lines: "
-                      f"{self.bound('10^7 lines', m['ours'] / m['cat'], CAT_BOUND)} times cat")
+                      f"{self.bound('10^7 lines', ours / theirs, CAT_BOUND)} times cat")
         if 10**7 not in sizes:
             print(f"(the bounds of {CAT_BOUND} times cat and {ALL_BUT_HEX_BOUND} times all but "
                   "hex are for the 10^7-line listing only)")
@@ -309,12 +334,12 @@ def main():
                         help="the program that keeps as many records as it is told")
     parser.add_argument("--all-but-hex", required=True,
                         help="the program that does all a run does but reading hex")
-    parser.add_argument("--before", help="another hexcheck, timed in the same rounds")
     parser.add_argument("--folder", required=True, help="where the listings are written")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--checksums", help="lines of SHAPE LINES SHA256: reports that must match")
     parser.add_argument("--shape-lines", type=int, default=2_000_000,
                         help="lines of each shape; 0 leaves the shapes out")
+    parser.add_argument("--versus", help="another build of hexcheck to time in the same rounds")
     parser.add_argument("--no-bounds", action="store_true",
                         help="print the bounds but do not fail on them (timings are noisy)")
     parser.add_argument("lines", type=int, nargs="*", help="sizes of the typed listing")
@@ -327,6 +352,7 @@ def main():
         bench.shapes(args.shape_lines)
     if args.lines:
         bench.sizes(args.lines)
+    bench.versus_table()
     print("peak memory: " + ("OVER 16 bytes per record plus 8 MiB" if any(
         o.startswith("memory") for o in bench.over) else
         "within 16 bytes per record plus 8 MiB on every listing"))

@@ -4,9 +4,11 @@
 # the typed listing at each given number of lines (by default 10^5, 10^6 and
 # 10^7) against `cat ASM.txt > result.txt`. RUNS (default 5) sets the runs of
 # each. Every report with a checksum in bench/report_checksums.txt must match.
-# BEFORE=PATH times that hexcheck too, in the same rounds.
-# Exit status: 1 for a report that differs, 3 for a missed bound (NO_BOUNDS=1
-# only prints them).
+# VERSUS, a list of cmake settings (e.g. -DHEXCHECK_HARDENING=OFF), builds
+# hexcheck once more with them in ${build}-versus and times the two builds in
+# the same rounds. Exit status: 1 for a report that differs, 3 for a missed
+# bound (NO_BOUNDS=1 only prints them). BEFORE=PATH times that hexcheck (say,
+# a build of the commit before a change) in the same way instead.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${HEXCHECK_BENCH_BUILD:-$root/build-bench}
@@ -21,7 +23,17 @@ cpu=$(grep -m1 '^model name' /proc/cpuinfo 2>/dev/null | cut -d: -f2- | sed 's/^
 echo "machine: ${cpu:-unknown CPU}, $(nproc) cores; $(uname -sr); load average $(cut -d' ' -f1-3 /proc/loadavg)"
 options=()
 [ "${NO_BOUNDS:-0}" = 1 ] && options+=(--no-bounds)
-[ -n "${BEFORE:-}" ] && options+=(--before "$BEFORE")
+if [ -n "${VERSUS:-}" ]; then
+  read -ra settings <<<"$VERSUS"
+  cmake -S "$root" -B "$build-versus" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    "${settings[@]}" >/dev/null
+  cmake --build "$build-versus" -j 4 --target hexcheck >/dev/null
+  options+=(--versus "$build-versus/hexcheck")
+  echo "the other build: $VERSUS"
+elif [ -n "${BEFORE:-}" ]; then
+  options+=(--versus "$BEFORE")
+  echo "the other build: $BEFORE"
+fi
 python3 "$root/bench/measure.py" --hexcheck "$build/hexcheck" --make-listing "$build/bench/make_listing" \
   --time-run "$build/bench/time_run" --record-memory "$build/bench/record_memory" \
   --all-but-hex "$build/bench/all_but_hex" \
