@@ -164,6 +164,13 @@ std::string ReportLine(const Record& record, std::int32_t& nextAddress) {
 
 Outcome CheckRun(std::string_view listing) {
   Outcome outcome;
+  if (listing.starts_with("\xFF\xFE") || listing.starts_with("\xFE\xFF")) {
+    outcome.failure = "ASM.txt: saved as UTF-16 (Unicode); save it as ANSI or UTF-8";
+    return outcome;
+  }
+  // The UTF-8 byte-order mark is no character of the first line.
+  if (listing.starts_with("\xEF\xBB\xBF"))
+    listing.remove_prefix(3);
   std::int32_t nextAddress = 0;
   std::size_t number = 0;
   std::size_t start = 0;

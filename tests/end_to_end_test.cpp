@@ -45,6 +45,25 @@ TEST_F(EndToEndTest, FilesPassEveryByteUnchanged) {
             "0310 : 1A 00 00 00 00 00 00 00 ($1A) \r\n");
 }
 
+// What editors write when a listing is saved as "UTF-8" or as "Unicode".
+TEST_F(EndToEndTest, Utf8MarkIsDroppedAndUtf16IsRefusedKeepingTheOldReport) {
+  WriteFile(Listing(), "\xEF\xBB\xBF" + std::string(kListing));
+  Result result = Run();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "\a");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(ReadFile(Report()), kReport);
+
+  std::string utf16 = "\xFF\xFE";
+  for (char c : kListing)
+    utf16 += std::string{c, '\0'};
+  WriteFile(Listing(), utf16);
+  ExpectFailureKeepingOldReport("ASM.txt: saved as UTF-16 (Unicode); save it as ANSI or UTF-8");
+  fs::remove(Report());
+  EXPECT_EQ(Run().status, 1);
+  EXPECT_FALSE(fs::exists(Report()));
+}
+
 TEST_F(EndToEndTest, EmptyListingGivesEmptyReport) {
   WriteFile(Listing(), "");
   Result result = Run();
