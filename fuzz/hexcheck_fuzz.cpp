@@ -301,6 +301,12 @@ std::size_t CheckFailure(std::string_view failure, const std::vector<Line>& line
     rest.remove_suffix(kLineFeedHint.size());
   if (hinted != (line.Text.find('\n') != line.Text.npos))
     Fault("the line feed hint does not fit the line", failure);
+  // Whether it fits the line, the plain run settles.
+  constexpr std::string_view kEighthByteHint =
+      " (after the seventh space the rest of the line is read as the eighth byte: a line holds at "
+      "most eight bytes)";
+  if (rest.ends_with(kEighthByteHint))
+    rest.remove_suffix(kEighthByteHint.size());
   if (!IsLineFailure(rest, line.Text))
     Fault("a failure that the checker does not name, or that does not fit its line", failure);
   return number;
