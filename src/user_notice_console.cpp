@@ -1,5 +1,4 @@
 // Messages on standard error, the answers and the bell on standard output.
-#include <cstdio>
 #include <string>
 
 #include "file_io.h"
@@ -22,12 +21,11 @@ int ShowInformation(std::string_view text) {
 }
 
 void ShowFailure(std::string_view message) {
-  // Standard error is the last resort: a failure to write there cannot be told anywhere.
-  std::fprintf(stderr, "hexcheck: %s\n", std::string(message).c_str());
+  WriteStandardError("hexcheck: " + std::string(message) + "\n");
 }
 
 void ShowUsageError(std::string_view problem, std::string_view /*usage*/) {
-  std::fprintf(stderr, "hexcheck: %s (see 'hexcheck --help')\n", std::string(problem).c_str());
+  WriteStandardError("hexcheck: " + std::string(problem) + " (see 'hexcheck --help')\n");
 }
 
 void SoundBell() {

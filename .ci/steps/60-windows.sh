@@ -7,7 +7,7 @@ cd "$(dirname "$0")/../.."
 source .ci/lib.sh
 
 need_packages cmake make g++ googletest libgtest-dev g++-mingw-w64-x86-64 wine wine64 \
-  xvfb mandoc unzip
+  xvfb mandoc unzip locales
 
 # A wine of its own: CI may run as root, with no display and no earlier wine setup.
 WINEPREFIX=$(mktemp -d)/wine
