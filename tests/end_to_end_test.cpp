@@ -171,6 +171,18 @@ TEST_F(EndToEndTest, HelpAndVersionOpenNoFile) {
   EXPECT_NE(help.out.find("ASM.txt"), std::string::npos);
   EXPECT_NE(help.out.find("result.txt"), std::string::npos);
   EXPECT_EQ(help.err, "");
+  // Broken at spaces to fit 80 columns, and nowhere else.
+  std::string joined;
+  for (std::size_t start = 0, end = 0; end != help.out.npos; start = end + 1) {
+    end = help.out.find('\n', start);
+    std::string line = help.out.substr(start, end - start);
+    EXPECT_LE(line.size(), 79u) << line;
+    EXPECT_FALSE(line.ends_with(" ")) << line;
+    joined += line + (line.empty() || line.ends_with(".") || line.ends_with("]") ? "\n" : " ");
+  }
+  EXPECT_NE(joined.find("one report line: the address as four hex digits, the eight bytes, ($XX)"),
+            std::string::npos)
+      << joined;
 
   Result version = Run({"--version"});
   EXPECT_EQ(version.status, 0);

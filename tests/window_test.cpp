@@ -456,6 +456,12 @@ TEST_F(WindowProgramTest, VersionAndHelpShowAnInformationBox) {
   ASSERT_TRUE(help.showedBox);
   EXPECT_EQ(help.box.text.rfind(L"usage: hexcheckw [--help | --version]\n", 0), 0u);
   EXPECT_NE(help.box.text.find(L"one message in a message box"), std::wstring::npos);
+  // Paragraphs that the box lays out itself: no line breaks inside a sentence.
+  for (std::size_t start = 0, end = 0; end != help.box.text.npos; start = end + 1) {
+    end = help.box.text.find(L'\n', start);
+    std::wstring line = help.box.text.substr(start, end - start);
+    EXPECT_TRUE(line.empty() || line.ends_with(L".") || line.ends_with(L"]")) << Printable(line);
+  }
   EXPECT_TRUE(help.box.informationIcon);
   EXPECT_EQ(help.status, 0);
   EXPECT_FALSE(fs::exists(WindowReport()));
