@@ -7,17 +7,20 @@ the report hexcheck wrote for it: the same bytes read and written, no work on
 them. GNU cat copies a file to a file inside the kernel (copy_file_range), so
 the bytes of REPORT never pass through a process; a second floor sends them
 through a user buffer as hexcheck must, with dd in hexcheck's own block sizes
-(64 KiB in, 1 MiB out), writing over the report of the run before as hexcheck
-does (the shell's `>` empties it first), and its ratio is shown beside; a third
+(64 KiB in, 1 MiB out), emptying the report of the run before as hexcheck and
+the shell's `>` do, and its ratio is shown beside; a third
 adds to it the memory of the run's records (record_memory keeps as many records
 as the listing has lines with a colon, in the run's own RecordList), which no
 parser can save, and shows what is left to the parsing. Last, hexcheck and the
 I/O floor once more with result.txt removed before each (outside the timing):
-a first run in a folder, with no earlier report to write over. The sizes: the
+a first run in a folder, with no earlier report to empty. The bounds hold for
+the ratios to the I/O floor, on a rerun and on a first run. The sizes: the
 typed listing at each given number of lines, timed against
 `cat ASM.txt > result.txt` and `dd bs=1M` (a copy through a user buffer).
 Every command runs alternately with hexcheck in the listing's folder, so that
-both meet the same state of the machine; the tables give medians, and
+both meet the same state of the machine, each after a `sync` (outside the
+timing) so that no run pays for the writeback of the one before; the tables
+give medians, and
 hexcheck's peak resident memory from the child's own rusage.
 
 Exit status: 1 when a report differs from its stored checksum, 3 when a bound
@@ -44,12 +47,14 @@ SHAPES = [
     ("cr", "report form, lines ended by CR alone"),
     ("mix", "a typed mix"),
 ]
-SHAPE_BOUND, REPORT_FORM_BOUND, CAT_BOUND = 1.5, 1.3, 2.0
+SHAPE_BOUND, REPORT_FORM_BOUND, FIRST_RUN_BOUND, CAT_BOUND = 1.5, 1.3, 1.8, 2.0
 FLOOR = "cat ASM.txt >/dev/null; cat REPORT > result.txt"
 
 
 def run(command, folder):
     """Runs `command` through sh in `folder`; gives (seconds, peak KiB, status)."""
+    # The dirty pages of the run before are written back first, outside the timing.
+    os.sync()
     result = subprocess.run([TIME_RUN, "sh", "-c", command], cwd=folder,
                             stdout=subprocess.PIPE, check=True, text=True)
     seconds, peak, status = result.stdout.split()
@@ -132,16 +137,16 @@ class Bench:
                 ours.append(seconds)
                 peaks.append(peak)
                 floors.append(run(FLOOR, folder)[0])
-                # hexcheck writes over the report of the run before, as dd does here.
+                # dd empties result.txt when it opens it, as hexcheck does.
                 through = ("dd if=ASM.txt of=/dev/null bs=64K status=none; "
-                           "dd if=REPORT of=result.txt bs=1M conv=notrunc status=none")
+                           "dd if=REPORT of=result.txt bs=1M status=none")
                 buffered.append(run(through, folder)[0])
                 seconds, _, status = run(
                     f"{through}; {shlex.quote(self.args.record_memory)} {records}", folder)
                 if status != 0:
                     sys.exit(f"measure.py: record_memory failed with status {status}")
                 kept.append(seconds)
-            # A first run: no earlier report to write over, for either. Apart
+            # A first run: no earlier report to empty, for either. Apart
             # from the runs above, whose files it would leave in another state.
             for _ in range(self.args.runs):
                 remove_report(folder)
@@ -168,11 +173,13 @@ class Bench:
              records) in rows:
             limit = REPORT_FORM_BOUND if shape == "report" else SHAPE_BOUND
             ratio = self.bound(f"the {shape} shape", ours / floor, limit)
+            fresh_ratio = self.bound(f"the {shape} shape on a first run", fresh / fresh_floor,
+                                     FIRST_RUN_BOUND)
             self.memory(f"the {shape} shape", peak, records)
             print(f"| {title} | {size / 1e6:.1f} | {ours:.4f} | {floor:.4f} | {ratio} "
                   f"| {buffer_floor:.4f} | {ours / buffer_floor:.2f} | {kept_floor:.4f} "
                   f"| {ours / kept_floor:.2f} | {fresh:.4f} | {fresh_floor:.4f} "
-                  f"| {fresh / fresh_floor:.2f} | {peak / 2**20:.1f} |")
+                  f"| {fresh_ratio} | {peak / 2**20:.1f} |")
         print(flush=True)
 
     def memory(self, what, peak, records):

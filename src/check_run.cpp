@@ -550,17 +550,7 @@ void Main() {
   auto listing = OpenListing(kListingName);
   ListingText text(*listing, kListingName);  // a listing it refuses leaves the report untouched
   auto report = OpenReport(kReportName, *listing);
-  try {
-    CheckRun(text, *report);
-  } catch (...) {
-    // What the run got so far, and nothing of an earlier report after it.
-    try {
-      report->EndHere();
-    } catch (const RunFailure&) {
-      // The first failure is the one to name.
-    }
-    throw;
-  }
+  CheckRun(text, *report);
   report->Close();
   listing->Close();
   SoundBell();

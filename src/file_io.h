@@ -39,10 +39,6 @@ class FileSink : public ByteSink {
   FileSink& operator=(const FileSink&) = delete;
 
   void Write(std::string_view bytes) override;
-  /// Ends a file on disk after the bytes written so far, cutting off what
-  /// an earlier report left past them; a device or pipe stays as it is.
-  void EndHere();
-  /// EndHere, then closes the file.
   void Close();
 
  private:
@@ -54,11 +50,8 @@ class FileSink : public ByteSink {
 /// report is never emptied for a listing that cannot be read.
 std::unique_ptr<FileSource> OpenListing(const std::string& name);
 
-/// Opens `name` for writing from its start, created where it is missing,
-/// unless it is the listing itself (through a link): then it fails and leaves
-/// both files untouched. An earlier report is written over, not emptied
-/// first: rewriting its pages costs the system far less than dropping them
-/// and taking new ones. Its bytes past the new ones stay until EndHere.
+/// Opens `name` for writing, created or emptied, unless it is the listing
+/// itself (through a link): then it fails and leaves both files untouched.
 std::unique_ptr<FileSink> OpenReport(const std::string& name, const FileSource& listing);
 
 /// Makes standard output and standard error pass their bytes unchanged, as

@@ -69,19 +69,7 @@ void FileSink::Write(std::string_view bytes) {
   WriteAll(fd_, bytes, name_);
 }
 
-void FileSink::EndHere() {
-  struct stat info;
-  if (::fstat(fd_, &info) != 0)
-    FailWithErrno(name_, errno);
-  if (!S_ISREG(info.st_mode))
-    return;
-  off_t end = ::lseek(fd_, 0, SEEK_CUR);
-  if (end < 0 || ::ftruncate(fd_, end) != 0)
-    FailWithErrno(name_, errno);
-}
-
 void FileSink::Close() {
-  EndHere();
   CloseChecked(fd_, name_);
 }
 
@@ -112,6 +100,9 @@ std::unique_ptr<FileSink> OpenReport(const std::string& name, const FileSource& 
   if (info.st_dev == listingInfo.st_dev && info.st_ino == listingInfo.st_ino) {
     throw RunFailure(name + ": is the same file as " + listing.Name());
   }
+  // Devices and pipes cannot be truncated, and need not be.
+  if (S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0)
+    FailWithErrno(name, errno);
   return report;
 }
 

@@ -134,19 +134,7 @@ void FileSink::Write(std::string_view bytes) {
   WriteAll(fd_, bytes, name_);
 }
 
-void FileSink::EndHere() {
-  if (::GetFileType(SystemHandle(fd_, name_)) != FILE_TYPE_DISK)
-    return;
-  __int64 end = ::_telli64(fd_);
-  if (end < 0)
-    FailWithErrno(name_, errno);
-  int error = ::_chsize_s(fd_, end);
-  if (error != 0)
-    FailWithErrno(name_, error);
-}
-
 void FileSink::Close() {
-  EndHere();
   CloseChecked(fd_, name_);
 }
 
@@ -171,6 +159,12 @@ std::unique_ptr<FileSink> OpenReport(const std::string& name, const FileSource& 
   if (onDisk && ::GetFileType(listingHandle) == FILE_TYPE_DISK &&
       SameDiskFile(handle, name, listingHandle, listing.Name())) {
     throw RunFailure(name + ": is the same file as " + listing.Name());
+  }
+  // Devices and pipes cannot be truncated, and need not be.
+  if (onDisk) {
+    int error = ::_chsize_s(fd, 0);
+    if (error != 0)
+      FailWithErrno(name, error);
   }
   return report;
 }

@@ -1,7 +1,18 @@
 // Runs the built hexcheck in a fresh folder and compares everything a person sees.
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <thread>
 
 #include <filesystem>
 #include <string>
@@ -163,6 +174,107 @@ TEST_F(EndToEndTest, BellThatCannotBeWrittenIsAFailure) {
   EXPECT_EQ(result.err, "hexcheck: standard output: No space left on device\n");
   EXPECT_EQ(ReadFile(Report()), kReport);
 }
+
+#ifndef _WIN32
+/// Opens the FIFO at `path` for writing once a reader has it open: -1 when
+/// none comes within `patience`.
+int OpenFifoForWriting(const fs::path& path, std::chrono::seconds patience) {
+  auto deadline = std::chrono::steady_clock::now() + patience;
+  for (;;) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      return fd;
+    }
+    if (errno != ENXIO || std::chrono::steady_clock::now() > deadline)
+      return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+bool WriteAllTo(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n <= 0)
+      return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// A closed terminal or the out-of-memory killer stops a run where it stands:
+// what it leaves must be the new report's beginning, never the rest of an old
+// one after it. The listing comes through a pipe held open, so the run is
+// stopped while it is writing, whatever the machine's speed.
+TEST_F(EndToEndTest, KilledRunLeavesOnlyABeginningOfTheNewReport) {
+  std::string listing;
+  for (unsigned i = 0; i < 40000; ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%05X: A9 %02X 8D 20 C0 60 EA %02X\r\n", 0x1000 + 8 * i,
+                  i & 0xFF, (i >> 8) & 0xFF);
+    listing += line;
+  }
+  const std::string expected = hexcheck_test::RunInMemory(listing).report;
+  const std::string firstLine = expected.substr(0, expected.find('\n') + 1);
+  std::string oldReport;
+  while (oldReport.size() < (std::size_t{4} << 20))
+    oldReport += "A000 : 00 00 00 00 00 00 00 00 ($00) \r\n";
+  WriteFile(Report(), oldReport);
+  ASSERT_EQ(::mkfifo(Listing().c_str(), 0600), 0);
+
+  pid_t pid = StartInBackground();
+  ASSERT_GT(pid, 0);
+  int feed = OpenFifoForWriting(Listing(), std::chrono::seconds(60));
+  bool fed = feed >= 0 && WriteAllTo(feed, listing);
+  // The report buffer holds less than the new report: wait for its first write.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  std::string report;
+  while (fed && std::chrono::steady_clock::now() < deadline) {
+    report = ReadFile(Report());
+    if (report.compare(0, firstLine.size(), firstLine) == 0)
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (feed >= 0)
+    ::close(feed);
+  ASSERT_TRUE(fed) << "the listing could not be fed to hexcheck";
+  ASSERT_TRUE(WIFSIGNALED(status)) << "hexcheck ended before it was stopped";
+
+  report = ReadFile(Report());
+  ASSERT_EQ(report.compare(0, firstLine.size(), firstLine), 0) << "no new report was written";
+  EXPECT_LT(report.size(), expected.size());
+  EXPECT_TRUE(report == expected.substr(0, report.size()))
+      << "the report holds " << report.size() << " bytes, not a beginning of the new report";
+}
+
+// A report that is no file on disk is written as it is: nothing there to empty.
+TEST_F(EndToEndTest, ReportThatIsADeviceOrAPipeTakesTheReport) {
+  WriteFile(Listing(), kListing);
+  fs::create_symlink("/dev/null", Report());
+  Result toNull = Run();
+  EXPECT_EQ(toNull.status, 0);
+  EXPECT_EQ(toNull.out, "\a");
+  EXPECT_EQ(toNull.err, "");
+
+  fs::remove(Report());
+  ASSERT_EQ(::mkfifo(Report().c_str(), 0600), 0);
+  // Held open both ways, so that hexcheck's open does not wait and the bytes stay to be read.
+  int pipe = ::open(Report().c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(pipe, 0);
+  Result toPipe = Run();
+  std::string piped(kReport.size() + 1, '\0');
+  ssize_t n = ::read(pipe, piped.data(), piped.size());
+  ::close(pipe);
+  EXPECT_EQ(toPipe.status, 0);
+  EXPECT_EQ(toPipe.out, "\a");
+  EXPECT_EQ(toPipe.err, "");
+  piped.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  EXPECT_EQ(piped, kReport);
+}
+#endif
 
 TEST_F(EndToEndTest, HelpAndVersionOpenNoFile) {
   Result help = Run({"--help"});

@@ -147,8 +147,8 @@ fs::path MakeFreshFolder() {
 #define HEXCHECK_EMULATOR
 #endif
 
-int RunProgram(const fs::path& program, const std::vector<std::string>& args, const fs::path& dir,
-               const fs::path& outPath, const fs::path& errPath) {
+pid_t StartProgram(const fs::path& program, const std::vector<std::string>& args,
+                   const fs::path& dir, const fs::path& outPath, const fs::path& errPath) {
   std::vector<std::string> argvText{HEXCHECK_EMULATOR program.string()};
   argvText.insert(argvText.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -168,6 +168,12 @@ int RunProgram(const fs::path& program, const std::vector<std::string>& args, co
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
+  return pid;
+}
+
+int RunProgram(const fs::path& program, const std::vector<std::string>& args, const fs::path& dir,
+               const fs::path& outPath, const fs::path& errPath) {
+  pid_t pid = StartProgram(program, args, dir, outPath, errPath);
   int status = 0;
   if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
     return WEXITSTATUS(status);
@@ -201,6 +207,12 @@ RunResult HexcheckFolderTest::Run(std::vector<std::string> args, const std::stri
   result.err = ReadFile(errPath);
   return result;
 }
+
+#ifndef _WIN32
+pid_t HexcheckFolderTest::StartInBackground() {
+  return StartProgram(fs::absolute(HEXCHECK_PATH), {}, dir_, root_ / "stdout", root_ / "stderr");
+}
+#endif
 
 void HexcheckFolderTest::ExpectFailureKeepingOldReport(const std::string& message) {
   WriteFile(Report(), "old report\r\n");

@@ -3,6 +3,9 @@
 #define HEXCHECK_TESTS_HEXCHECK_RUNNER_H_
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/types.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -51,8 +54,18 @@ class HexcheckFolderTest : public ::testing::Test {
   /// when empty, whose bytes then come back in RunResult::out).
   RunResult Run(std::vector<std::string> args = {}, const std::string& stdoutPath = "");
 
-  std::filesystem::path Listing() const { return dir_ / "ASM.txt"; }
-  std::filesystem::path Report() const { return dir_ / "result.txt"; }
+#ifndef _WIN32
+  /// Starts hexcheck in the folder without waiting for it, as Run does: its
+  /// process id, or -1.
+  pid_t StartInBackground();
+#endif
+
+  std::filesystem::path Listing() const {
+    return dir_ / "ASM.txt";
+  }
+  std::filesystem::path Report() const {
+    return dir_ / "result.txt";
+  }
 
   /// Expects a failed run with `message` (without "hexcheck: "), no bell, and
   /// an old report left as it was.
