@@ -35,9 +35,7 @@ TEST(ListingTextTest, DropsTheUtf8MarkOnlyAtTheVeryStart) {
        "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n"
        "0000 : 01 00 00 00 00 00 00 00 ($01)?\r\n#########################\r\n\r\n"},
       {"a second mark", kMark + kMark + "0300: 01", "0000 : 01 00 00 00 00 00 00 00 ($01)?\r\n"},
-      {"two bytes of a mark",
-       "\xEF\xBB"
-       "0300: 01",
+      {"two bytes of a mark", std::string("\xEF\xBB") + "0300: 01",
        "0000 : 01 00 00 00 00 00 00 00 ($01)?\r\n"},
   };
   for (const Case& c : cases) {
@@ -55,22 +53,13 @@ TEST(ListingTextTest, FailureAfterAMarkNamesTheLineAsCounted) {
 }
 
 TEST(ListingTextTest, RefusesUtf16InEitherByteOrder) {
-  for (const std::string& listing : {"\xFF\xFE"
-                                     "0\0"
-                                     "3\0"
-                                     ":\0"s,
-                                     "\xFE\xFF"
-                                     "\0"
-                                     "0\0"
-                                     "3"s,
-                                     "\xFF\xFE"s}) {
+  const std::string littleEndian = std::string("\xFF\xFE") + "0\0003\000:\000"s;
+  const std::string bigEndian = std::string("\xFE\xFF") + "\0000\0003"s;
+  for (const std::string& listing : {littleEndian, bigEndian, "\xFF\xFE"s})
     EXPECT_EQ(RunInMemory(listing), (hexcheck_test::RunOutcome{"", kUtf16Failure}));
-  }
   // One of the two bytes alone is a character of a single-byte listing.
-  EXPECT_EQ(RunInMemory("\xFF"
-                        "0300: 01")
-                .report,
-            "0000 : 01 00 00 00 00 00 00 00 ($01)?\r\n");
+  const std::string oneByte = std::string("\xFF") + "0300: 01";
+  EXPECT_EQ(RunInMemory(oneByte).report, "0000 : 01 00 00 00 00 00 00 00 ($01)?\r\n");
 }
 
 /// Gives one byte a read, as a pipe may.
