@@ -15,3 +15,41 @@ need_packages() {
   fi
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 }
+
+# Fails unless lintian finds neither an error nor a warning in the .deb; shows
+# the informational and pedantic tags too.
+lint_deb() {
+  lintian --fail-on error,warning --display-info --pedantic "$1" ||
+    { echo "lintian: $1 has errors or warnings" >&2; return 1; }
+  echo "lintian: $1 has no error and no warning"
+}
+
+# Fails unless rpmlint, told of the package by packaging/rpmlint.toml, finds
+# neither an error nor a warning in the RPM beyond what it cannot know here:
+#   E: no-signature               the packages are signed by whoever publishes them
+#   W: invalid-license MIT        Debian's rpmlint has no list of licenses (MIT is SPDX's name)
+#   W: no-manual-page-for-binary  rpmlint 2.4 takes the page's section for its name;
+#                                 accepted only where the package holds the page
+lint_rpm() {
+  local rpm_file=$1 output left accepted='E: no-signature|W: invalid-license MIT'
+  if rpm -qpl "$rpm_file" | grep -qx /usr/share/man/man1/hexcheck.1.gz; then
+    accepted+='|W: no-manual-page-for-binary hexcheck'
+  fi
+  output=$(rpmlint -c packaging/rpmlint.toml "$rpm_file" 2>&1) || true
+  echo "$output"
+  grep -q ' 1 packages and 0 specfiles checked' <<<"$output" ||
+    { echo "rpmlint: did not check $rpm_file" >&2; return 1; }
+  left=$(grep -E '^[^ ]+: [EW]: ' <<<"$output" | grep -Ev ": ($accepted)\$" || true)
+  [ -z "$left" ] || { printf 'rpmlint: %s:\n%s\n' "$rpm_file" "$left" >&2; return 1; }
+  echo "rpmlint: $rpm_file has no error and no warning but the ones it cannot know here"
+}
+
+# Fails unless hardening-check finds every program PIE, stack-protected,
+# fortified, with read-only relocations and immediate binding. The control-flow
+# check is left out: it asks for x86's CET mark, which the linker gives only
+# when every object has it, and Debian 12's C start files (crt1.o) do not; the
+# program's own objects are built with -fcf-protection all the same.
+check_hardening() {
+  hardening-check --nocfprotection "$@" ||
+    { echo "hardening-check: not every program above is hardened" >&2; return 1; }
+}

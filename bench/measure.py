@@ -23,6 +23,11 @@ timing) so that no run pays for the writeback of the one before; the tables
 give medians, and
 hexcheck's peak resident memory from the child's own rusage.
 
+With --versus, another build of hexcheck (built from the same sources with
+other settings) runs in every round beside this one, the two in turn first,
+and must write the same report; a last table gives both medians and the
+median of the rounds' ratios, this build's time over the other's.
+
 Exit status: 1 when a report differs from its stored checksum, 3 when a bound
 is missed (unless --no-bounds: then bounds are only printed), else 0.
 """
@@ -86,6 +91,9 @@ class Bench:
     def __init__(self, args):
         self.args = args
         self.hexcheck = "exec " + os.path.abspath(args.hexcheck) + " >/dev/null"
+        self.versus = args.versus and "exec " + os.path.abspath(args.versus) + " >/dev/null"
+        # (listing, this build's seconds, the other's seconds, the rounds' ratios)
+        self.versus_rows = []
         self.expected = {}
         self.failed = False
         self.over = []
@@ -104,6 +112,12 @@ class Bench:
         subprocess.run([self.args.make_listing, "--shape", shape, str(lines),
                         os.path.join(folder, "ASM.txt")], check=True)
         self.hexcheck_run(folder, shape, lines)
+        if self.versus:
+            report = os.path.join(folder, "result.txt")
+            ours = sha256(report)
+            self.hexcheck_run(folder, shape, lines, self.versus)
+            if sha256(report) != ours:
+                sys.exit(f"the other build's report of the {lines}-line {shape} listing differs")
         digest = self.expected.get((shape, lines))
         if digest is not None:
             got = sha256(os.path.join(folder, "result.txt"))
@@ -113,11 +127,46 @@ class Bench:
                   flush=True)
         return folder
 
-    def hexcheck_run(self, folder, shape, lines):
-        seconds, peak, status = run(self.hexcheck, folder)
+    def hexcheck_run(self, folder, shape, lines, command=None):
+        seconds, peak, status = run(command or self.hexcheck, folder)
         if status != 0:
             sys.exit(f"hexcheck failed on the {lines}-line {shape} listing")
         return seconds, peak
+
+    def both_runs(self, folder, shape, lines, round_, theirs, before=None):
+        """Runs this build and, with --versus, the other, the two in turn
+        first by round; adds the other's seconds to `theirs` and gives this
+        build's (seconds, peak). `before` runs ahead of each, untimed."""
+        order = [None, self.versus] if round_ % 2 == 0 else [self.versus, None]
+        for command in order if self.versus else [None]:
+            if before:
+                before(folder)
+            seconds, peak = self.hexcheck_run(folder, shape, lines, command)
+            if command:
+                theirs.append(seconds)
+            else:
+                ours = seconds, peak
+        return ours
+
+    def versus_row(self, what, ours, theirs):
+        if self.versus:
+            ratios = [a / b for a, b in zip(ours, theirs)]
+            self.versus_rows.append((what, statistics.median(ours), statistics.median(theirs),
+                                     statistics.median(ratios), min(ratios), max(ratios)))
+
+    def versus_table(self):
+        if not self.versus:
+            return
+        print()
+        print(f"this build ({self.args.hexcheck}) against the other ({self.args.versus}), "
+              f"in the same rounds; medians of {self.args.runs} runs each, the two in turn first")
+        print()
+        print("| listing | this build s | other build s | ratio, median of the rounds "
+              "| lowest | highest |")
+        print("|---|---:|---:|---:|---:|---:|")
+        for what, ours, theirs, ratio, low, high in self.versus_rows:
+            print(f"| {what} | {ours:.4f} | {theirs:.4f} | {ratio:.3f} | {low:.3f} | {high:.3f} |")
+        print(flush=True)
 
     def bound(self, what, ratio, limit):
         within = ratio <= limit
@@ -132,8 +181,9 @@ class Bench:
             shutil.copyfile(os.path.join(folder, "result.txt"), os.path.join(folder, "REPORT"))
             records = count(os.path.join(folder, "ASM.txt"), b":")
             ours, floors, buffered, kept, peaks, fresh, fresh_floors = [], [], [], [], [], [], []
-            for _ in range(self.args.runs):
-                seconds, peak = self.hexcheck_run(folder, shape, lines)
+            theirs, fresh_theirs = [], []
+            for round_ in range(self.args.runs):
+                seconds, peak = self.both_runs(folder, shape, lines, round_, theirs)
                 ours.append(seconds)
                 peaks.append(peak)
                 floors.append(run(FLOOR, folder)[0])
@@ -148,11 +198,13 @@ class Bench:
                 kept.append(seconds)
             # A first run: no earlier report to empty, for either. Apart
             # from the runs above, whose files it would leave in another state.
-            for _ in range(self.args.runs):
-                remove_report(folder)
-                fresh.append(self.hexcheck_run(folder, shape, lines)[0])
+            for round_ in range(self.args.runs):
+                fresh.append(self.both_runs(folder, shape, lines, round_, fresh_theirs,
+                                            before=remove_report)[0])
                 remove_report(folder)
                 fresh_floors.append(run(FLOOR, folder)[0])
+            self.versus_row(f"{title}, {lines:,} lines", ours, theirs)
+            self.versus_row(f"{title}, no earlier report", fresh, fresh_theirs)
             listing = os.path.join(folder, "ASM.txt")
             rows.append((shape, title, os.path.getsize(listing), statistics.median(ours),
                          statistics.median(floors), statistics.median(buffered),
@@ -190,15 +242,16 @@ class Bench:
         rows = []
         for lines in sizes:
             folder = self.make("typed", lines)
-            ours, theirs, copies, peaks = [], [], [], []
-            for _ in range(self.args.runs):
-                seconds, peak = self.hexcheck_run(folder, "typed", lines)
+            ours, theirs, copies, peaks, others = [], [], [], [], []
+            for round_ in range(self.args.runs):
+                seconds, peak = self.both_runs(folder, "typed", lines, round_, others)
                 ours.append(seconds)
                 peaks.append(peak)
                 theirs.append(run("exec cat ASM.txt > result.txt", folder)[0])
                 # cat copies inside the kernel (copy_file_range) where it can.
                 copies.append(run("exec dd if=ASM.txt of=result.txt bs=1M status=none",
                                   folder)[0])
+            self.versus_row(f"the typed listing, {lines:,} lines", ours, others)
             listing = os.path.join(folder, "ASM.txt")
             rows.append((lines, os.path.getsize(listing), statistics.median(ours),
                          statistics.median(theirs), max(peaks) * 1024, count(listing, b":"),
@@ -238,6 +291,7 @@ def main():
     parser.add_argument("--checksums", help="lines of SHAPE LINES SHA256: reports that must match")
     parser.add_argument("--shape-lines", type=int, default=2_000_000,
                         help="lines of each shape; 0 leaves the shapes out")
+    parser.add_argument("--versus", help="another build of hexcheck to time in the same rounds")
     parser.add_argument("--no-bounds", action="store_true",
                         help="print the bounds but do not fail on them (timings are noisy)")
     parser.add_argument("lines", type=int, nargs="*", help="sizes of the typed listing")
@@ -250,6 +304,7 @@ def main():
         bench.shapes(args.shape_lines)
     if args.lines:
         bench.sizes(args.lines)
+    bench.versus_table()
     print("peak memory: " + ("OVER 16 bytes per record plus 8 MiB" if any(
         o.startswith("memory") for o in bench.over) else
         "within 16 bytes per record plus 8 MiB on every listing"))

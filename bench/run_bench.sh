@@ -4,8 +4,10 @@
 # the typed listing at each given number of lines (by default 10^5, 10^6 and
 # 10^7) against `cat ASM.txt > result.txt`. RUNS (default 5) sets the runs of
 # each. Every report with a checksum in bench/report_checksums.txt must match.
-# Exit status: 1 for a report that differs, 3 for a missed bound (NO_BOUNDS=1
-# only prints them).
+# VERSUS, a list of cmake settings (e.g. -DHEXCHECK_HARDENING=OFF), builds
+# hexcheck once more with them in ${build}-versus and times the two builds in
+# the same rounds. Exit status: 1 for a report that differs, 3 for a missed
+# bound (NO_BOUNDS=1 only prints them).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${HEXCHECK_BENCH_BUILD:-$root/build-bench}
@@ -20,6 +22,14 @@ cpu=$(grep -m1 '^model name' /proc/cpuinfo 2>/dev/null | cut -d: -f2- | sed 's/^
 echo "machine: ${cpu:-unknown CPU}, $(nproc) cores; $(uname -sr); load average $(cut -d' ' -f1-3 /proc/loadavg)"
 options=()
 [ "${NO_BOUNDS:-0}" = 1 ] && options+=(--no-bounds)
+if [ -n "${VERSUS:-}" ]; then
+  read -ra settings <<<"$VERSUS"
+  cmake -S "$root" -B "$build-versus" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    "${settings[@]}" >/dev/null
+  cmake --build "$build-versus" -j 4 --target hexcheck >/dev/null
+  options+=(--versus "$build-versus/hexcheck")
+  echo "the other build: $VERSUS"
+fi
 python3 "$root/bench/measure.py" --hexcheck "$build/hexcheck" --make-listing "$build/bench/make_listing" \
   --time-run "$build/bench/time_run" --record-memory "$build/bench/record_memory" \
   --folder "$folder" --runs "${RUNS:-5}" \

@@ -32,6 +32,17 @@ if(WIN32)
                 ${manual_html} DESTINATION .)
 else()
   install(TARGETS hexcheck RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${PROJECT_BINARY_DIR}/man/hexcheck.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # A stripped install (cpack, cmake --install --strip) also drops what strip
+  # keeps but no one needs: the compilers' names in .comment, as Debian's dh_strip does.
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/hexcheck\"
+                      COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
+  # Compressed, as the distributions keep manual pages (cmake/PackageDocuments.cmake).
+  install(FILES ${PROJECT_BINARY_DIR}/man/hexcheck.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # The license's text is in the copyright file beside them (cmake/PackageDocuments.cmake).
+  list(REMOVE_ITEM HEXCHECK_DOCS ${PROJECT_SOURCE_DIR}/LICENSE)
   install(FILES ${HEXCHECK_DOCS} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()

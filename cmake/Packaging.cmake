@@ -5,6 +5,7 @@ set(CPACK_PACKAGE_NAME hexcheck)
 set(CPACK_PACKAGE_VENDOR "hexcheck developers")
 set(CPACK_PACKAGE_CONTACT "hexcheck developers <hexcheck@example.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "checker for machine-code listings typed in as hex text")
+set(CPACK_PACKAGE_HOMEPAGE_URL "https://hexcheck.example.invalid/")
 set(CPACK_PACKAGE_DESCRIPTION
     "hexcheck reads the listing ASM.txt, typed in by hand from a printed page as
 lines of an address and eight hex bytes, and writes the report result.txt: for
@@ -40,11 +41,19 @@ endif()
 
 # `cpack -G RPM` makes hexcheck-<version>-1.<arch>.rpm with the same files.
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+# RPM's summary starts with a capital, Debian's does not.
+set(CPACK_RPM_PACKAGE_SUMMARY "Checker for machine-code listings typed in as hex text")
 set(CPACK_RPM_PACKAGE_LICENSE MIT)
 set(CPACK_RPM_PACKAGE_GROUP "Development/Tools")
 set(CPACK_RPM_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 # The manual's folders belong to the system; rpmbuild's links by build id are no file of ours.
 list(APPEND CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/share/man /usr/share/man/man1)
-set(CPACK_RPM_SPEC_MORE_DEFINE "%define _build_id_links none")
+set(CPACK_RPM_SPEC_MORE_DEFINE "%define _build_id_links none
+%define packager ${CPACK_PACKAGE_CONTACT}")
+
+# The changelog, the copyright file and the compressed manual page.
+if(NOT WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/PackageDocuments.cmake)
+endif()
 
 include(CPack)

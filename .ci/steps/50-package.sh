@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds the program alone without GoogleTest, installs into a temporary prefix,
-# builds the Debian package and installs it for real, and builds the RPM.
+# builds the Debian package and installs it for real, and builds the RPM; the
+# program must be hardened, the .deb lintian-clean and the RPM rpmlint-clean.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/lib.sh
 
-need_packages cmake make g++ googletest libgtest-dev dpkg-dev file man-db rpm
+need_packages cmake make g++ googletest libgtest-dev dpkg-dev file man-db rpm lintian rpmlint \
+  devscripts binutils gzip
 
 # Building only the program does not look for GoogleTest, even where it is installed.
 rm -rf build/program
@@ -27,9 +29,10 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 expected="bin/hexcheck
 share/doc/hexcheck/ASM.txt
-share/doc/hexcheck/LICENSE
 share/doc/hexcheck/README.md
-share/man/man1/hexcheck.1"
+share/doc/hexcheck/changelog.gz
+share/doc/hexcheck/copyright
+share/man/man1/hexcheck.1.gz"
 installed=$(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 if [ "$installed" != "$expected" ]; then
   printf '50-package: cmake --install gave\n%s\ninstead of\n%s\n' "$installed" "$expected" >&2
@@ -37,6 +40,7 @@ if [ "$installed" != "$expected" ]; then
 fi
 [ "$("$prefix/bin/hexcheck" --version)" = "hexcheck $version" ]
 echo "50-package: cmake --install gives the program, the manual page and the documentation"
+check_hardening "$build/hexcheck"
 
 rm -f "$build"/hexcheck_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
@@ -46,6 +50,11 @@ dpkg-deb -I "$deb"
 dpkg-deb -c "$deb"
 dpkg-deb -f "$deb" Section | grep -qx utils
 dpkg-deb -f "$deb" Depends | grep -q libc6
+lint_deb "$deb"
+packaged=$(mktemp -d)
+trap 'rm -rf "$prefix" "$packaged"' EXIT
+dpkg-deb -x "$deb" "$packaged"
+check_hardening "$packaged/usr/bin/hexcheck"
 
 rm -f "$build"/hexcheck-*.rpm
 (cd "$build" && cpack -G RPM >/dev/null)
@@ -60,6 +69,7 @@ if [ "$rpm_files" != "$deb_files" ]; then
   exit 1
 fi
 echo "50-package: $rpm_file holds the files of $deb"
+lint_rpm "$rpm_file"
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
@@ -69,7 +79,7 @@ if dpkg -s hexcheck >/dev/null 2>&1; then
 fi
 # Some images keep dpkg from installing manual pages; this one must land.
 $sudo dpkg -i --path-include='/usr/share/man/man1/hexcheck.1*' "$deb"
-trap '$sudo dpkg -r hexcheck >/dev/null; rm -rf "$prefix"' EXIT
+trap '$sudo dpkg -r hexcheck >/dev/null; rm -rf "$prefix" "$packaged"' EXIT
 [ "$(command -v hexcheck)" = /usr/bin/hexcheck ]
 [ "$(hexcheck --version)" = "hexcheck $version" ]
 MANPAGER=cat MANWIDTH=80 man hexcheck >"$prefix/man.txt"

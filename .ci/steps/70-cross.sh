@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Cross-builds for Linux on arm64 and on s390x (big-endian) and runs the tests
 # under qemu's user mode; the reports of the example and of a generated listing
-# of 10^5 lines must be the x86-64 build's, byte for byte. Then builds the
-# arm64 Debian package and lists it.
+# of 10^5 lines must be the x86-64 build's, byte for byte, and both programs
+# hardened. Then builds the arm64 Debian package, lists it and lints it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/lib.sh
 
 need_packages cmake make g++ googletest libgtest-dev dpkg-dev \
-  g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user
+  g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user lintian devscripts binutils
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -45,6 +45,7 @@ for target in arm64:aarch64-linux-gnu:qemu-aarch64 s390x:s390x-linux-gnu:qemu-s3
     cmp "$work/$listing/result-x86-64.txt" "$work/$listing/result-$preset.txt"
   done
   echo "70-cross: the reports on $preset are the x86-64 ones, byte for byte"
+  check_hardening "build/$preset/hexcheck"
 done
 
 version=$(sed -n 's/^project(hexcheck VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
@@ -60,6 +61,8 @@ for package in libc6 libgcc-s1 libstdc++6; do
   grep -Eq "(^|, )${package//+/\\+} \(>= [0-9][^)]*\)(,|$)" <<<"$depends" ||
     { echo "70-cross: $deb: Depends: $depends: no versioned $package" >&2; exit 1; }
 done
+twice=$(sed 's/, /\n/g; s/ (.*//' <<<"$depends" | sort | uniq -d)
+[ -z "$twice" ] || { echo "70-cross: $deb: Depends: $depends names $twice twice" >&2; exit 1; }
 if grep -Eq 'cross|:' <<<"$depends"; then
   echo "70-cross: $deb: Depends: $depends names the tool chain's packages" >&2
   exit 1
@@ -68,3 +71,4 @@ file_of_package=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/bin/hexcheck | 
 grep -q 'ARM aarch64' <<<"$file_of_package" ||
   { echo "70-cross: $deb holds $file_of_package" >&2; exit 1; }
 echo "70-cross: $deb is for arm64 and depends on $depends"
+lint_deb "$deb"
