@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "run_failure.h"
@@ -113,14 +114,8 @@ void WriteStandardOutput(std::string_view bytes) {
 }
 
 void WriteStandardError(std::string_view text) {
-  while (!text.empty()) {
-    ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
+  // Through stdio, whose standard error is unbuffered, as the messages always went.
+  std::fprintf(stderr, "%.*s", static_cast<int>(text.size()), text.data());
 }
 
 void AdviseHugePages([[maybe_unused]] void* memory, [[maybe_unused]] std::size_t size) {
