@@ -311,8 +311,9 @@ constexpr std::size_t kReportFormReach = 64;
 // A line the report-form reader leaves goes to ReadTokenLine from the same place.
 static_assert(kReportFormReach >= kTokenLineReach);
 
-/// How many characters of a report-form text follow its colon.
-constexpr unsigned kFormTextAfterColon = kReportFormTextSize - 4;
+/// How many characters of a report-form text follow its colon; only the
+/// SSSE3 loop reads it, so other processors' builds leave it unused.
+[[maybe_unused]] constexpr unsigned kFormTextAfterColon = kReportFormTextSize - 4;
 
 /// Where the line at `p` has a colon that may follow a report-form address
 /// (places 4 to 7): its place, or 8.
