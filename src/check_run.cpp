@@ -7,6 +7,7 @@
 
 #include "file_io.h"
 #include "hex_text.h"
+#include "listing_encoding.h"
 #include "listing_reader.h"
 #include "report_form_line.h"
 #include "report_writer.h"
@@ -548,8 +549,9 @@ void CheckRun(ByteSource& listing, ByteSink& report, std::size_t blockSize) {
 void Main() {
   Records.Reset();
   auto listing = OpenListing(kListingName);
+  ListingText text(*listing, kListingName);  // a listing it refuses leaves the report untouched
   auto report = OpenReport(kReportName, *listing);
-  CheckRun(*listing, *report);
+  CheckRun(text, *report);
   report->Close();
   listing->Close();
   SoundBell();

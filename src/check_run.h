@@ -29,8 +29,9 @@ inline constexpr std::size_t kMaxReportLine = 37 + 2 + kMarkerLine.size() + 2 + 
 void Main();
 
 /// The run between any listing and report, reading the listing in blocks of
-/// `blockSize` bytes. Throws RunFailure as Main does; what the report got
-/// before the failure has been written to it.
+/// `blockSize` bytes; Main hands it the listing as ListingText reads it.
+/// Throws RunFailure as Main does; what the report got before the failure
+/// has been written to it.
 void CheckRun(ByteSource& listing, ByteSink& report, std::size_t blockSize = kListingBlockSize);
 
 /// Formats the report line of `record` into `out` (at least kMaxReportLine
