@@ -21,8 +21,15 @@ if(WIN32)
     DEPENDS ${PROJECT_SOURCE_DIR}/man/hexcheck.1.in ${PROJECT_SOURCE_DIR}/cmake/ManualToHtml.cmake
     VERBATIM)
   add_custom_target(manual-html ALL DEPENDS ${manual_html})
+  # The source README starts with building on Linux and links files that the
+  # ZIP does not hold: the person who unzips it gets a README.txt of its own,
+  # with Windows line ends.
+  set(windows_readme ${PROJECT_BINARY_DIR}/README.txt)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows-README.txt.in ${windows_readme} @ONLY
+                 NEWLINE_STYLE CRLF)
   install(TARGETS hexcheck hexcheckw RUNTIME DESTINATION .)
-  install(FILES ${HEXCHECK_DOCS} ${manual_html} DESTINATION .)
+  install(FILES ${windows_readme} ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/examples/ASM.txt
+                ${manual_html} DESTINATION .)
 else()
   install(TARGETS hexcheck RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # A stripped install (cpack, cmake --install --strip) also drops what strip

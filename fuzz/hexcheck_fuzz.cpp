@@ -13,6 +13,7 @@
 #include "byte_stream.h"
 #include "check_run.h"
 #include "fast/fast_lines.h"
+#include "listing_encoding.h"
 #include "listing_parser.h"
 #include "plain_check_run.h"
 #include "report_writer.h"
@@ -49,7 +50,8 @@ Outcome RunListing(std::string_view listing, std::size_t blockSize) {
   MainMod::MemorySink sink;
   Outcome outcome;
   try {
-    MainMod::CheckRun(source, sink, blockSize);
+    MainMod::ListingText text(source, MainMod::kListingName);
+    MainMod::CheckRun(text, sink, blockSize);
   } catch (const MainMod::RunFailure& failure) {
     outcome.failure = failure.what();
     if (outcome.failure.empty())
@@ -71,7 +73,8 @@ struct Line {
 
 std::vector<Line> SplitLines(std::string_view listing) {
   std::vector<Line> lines;
-  std::size_t start = 0;
+  // A UTF-8 byte-order mark at the very start belongs to no line.
+  std::size_t start = listing.starts_with("\xEF\xBB\xBF") ? 3 : 0;
   while (start < listing.size()) {
     std::size_t cr = listing.find('\r', start);
     if (cr == listing.npos) {
@@ -298,6 +301,12 @@ std::size_t CheckFailure(std::string_view failure, const std::vector<Line>& line
     rest.remove_suffix(kLineFeedHint.size());
   if (hinted != (line.Text.find('\n') != line.Text.npos))
     Fault("the line feed hint does not fit the line", failure);
+  // Whether it fits the line, the plain run settles.
+  constexpr std::string_view kEighthByteHint =
+      " (after the seventh space the rest of the line is read as the eighth byte: a line holds at "
+      "most eight bytes)";
+  if (rest.ends_with(kEighthByteHint))
+    rest.remove_suffix(kEighthByteHint.size());
   if (!IsLineFailure(rest, line.Text))
     Fault("a failure that the checker does not name, or that does not fit its line", failure);
   return number;
@@ -371,7 +380,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   std::vector<Line> lines = SplitLines(listing);
-  if (outcome.failure.empty()) {
+  if (listing.starts_with("\xFF\xFE") || listing.starts_with("\xFE\xFF")) {
+    if (outcome.failure != "ASM.txt: saved as UTF-16 (Unicode); save it as ANSI or UTF-8" ||
+        !outcome.report.empty())
+      Fault("a UTF-16 listing was not refused before its first line", outcome.failure);
+  } else if (outcome.failure.empty()) {
     CheckReport(outcome.report, lines, lines.size());
   } else {
     std::size_t number = CheckFailure(outcome.failure, lines);

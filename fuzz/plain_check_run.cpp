@@ -49,6 +49,24 @@ std::uint8_t ReadByte(std::string_view token) {
   return static_cast<std::uint8_t>(ValueOf(digits));
 }
 
+/// The eighth byte from the rest of the line, whose spaces its reading drops.
+std::uint8_t ReadEighthByte(std::string_view rest) {
+  try {
+    return ReadByte(rest);
+  } catch (LineFailure& failure) {
+    // A space between two of the digits read: more than eight bytes, or a comment.
+    std::string_view read = rest.substr(0, rest.find_first_not_of("0123456789ABCDEFabcdef \t\n"));
+    std::size_t firstDigit = read.find_first_not_of(" \t\n");
+    std::size_t lastDigit = read.find_last_not_of(" \t\n");
+    if (firstDigit != read.npos &&
+        read.substr(firstDigit, lastDigit - firstDigit).find(' ') != read.npos)
+      failure.reason +=
+          " (after the seventh space the rest of the line is read as the eighth byte: a line holds "
+          "at most eight bytes)";
+    throw;
+  }
+}
+
 std::int32_t ReadAddress(std::string_view text) {
   std::string digits = SignificantDigits(text);
   if (digits.size() > 8 || (digits.size() == 8 && digits[0] >= '8'))
@@ -107,7 +125,7 @@ Record ParseLine(std::string_view line) {
       }
     }
     if (cutSeven)
-      record.bytes[7] = ReadByte(tail);
+      record.bytes[7] = ReadEighthByte(tail);
   }
   for (std::uint8_t b : record.bytes)
     record.check ^= b;
@@ -164,6 +182,13 @@ std::string ReportLine(const Record& record, std::int32_t& nextAddress) {
 
 Outcome CheckRun(std::string_view listing) {
   Outcome outcome;
+  if (listing.starts_with("\xFF\xFE") || listing.starts_with("\xFE\xFF")) {
+    outcome.failure = "ASM.txt: saved as UTF-16 (Unicode); save it as ANSI or UTF-8";
+    return outcome;
+  }
+  // The UTF-8 byte-order mark is no character of the first line.
+  if (listing.starts_with("\xEF\xBB\xBF"))
+    listing.remove_prefix(3);
   std::int32_t nextAddress = 0;
   std::size_t number = 0;
   std::size_t start = 0;

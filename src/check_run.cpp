@@ -3,6 +3,7 @@
 #include <string>
 
 #include "fast/fast_lines.h"
+#include "listing_encoding.h"
 #include "listing_parser.h"
 #include "listing_reader.h"
 #include "platform/file_io.h"
@@ -26,8 +27,9 @@ void WriteReportLine(ReportWriter& writer, const ListingRecord& record, std::int
 void Main() {
   Records.Reset();
   auto listing = OpenListing(kListingName);
+  ListingText text(*listing, kListingName);  // a listing it refuses leaves the report untouched
   auto report = OpenReport(kReportName, *listing);
-  CheckRun(*listing, *report);
+  CheckRun(text, *report);
   report->Close();
   listing->Close();
   SoundBell();

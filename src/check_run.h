@@ -20,8 +20,9 @@ inline constexpr std::size_t kListingBlockSize = std::size_t{64} << 10;
 void Main();
 
 /// The run between any listing and report, reading the listing in blocks of
-/// `blockSize` bytes. Throws RunFailure as Main does; what the report got
-/// before the failure has been written to it.
+/// `blockSize` bytes; Main hands it the listing as ListingText reads it.
+/// Throws RunFailure as Main does; what the report got before the failure
+/// has been written to it.
 void CheckRun(ByteSource& listing, ByteSink& report, std::size_t blockSize = kListingBlockSize);
 
 }  // namespace MainMod

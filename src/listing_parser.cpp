@@ -91,6 +91,36 @@ std::string_view Between(Text begin, Text end) {
   throw LineFailure("byte value " + HexDigitsRead(token) + " does not fit in a byte");
 }
 
+/// Whether the hex reading of `text` drops a space between two of its digits.
+bool DropsSpaceBetweenDigits(std::string_view text) {
+  bool digitRead = false, spaceAfterDigit = false;
+  for (unsigned char c : text) {
+    unsigned kind = kKinds[c] & kKindBits;
+    if (kind < 16) {
+      if (spaceAfterDigit)
+        return true;
+      digitRead = true;
+    } else if (kind == kSpace) {
+      spaceAfterDigit = digitRead;
+    } else if (kind != kDropped) {
+      return false;
+    }
+  }
+  return false;
+}
+
+/// The eighth value, read from `rest`, the rest of the line, does not fit.
+[[noreturn, gnu::cold]] void FailEighthByte(std::string_view rest) {
+  std::string message = "byte value " + HexDigitsRead(rest) + " does not fit in a byte";
+  // Joined across spaces, it reads like a typing error in one byte; mostly it
+  // is more bytes than eight, or an assembler's mnemonic after them.
+  if (DropsSpaceBetweenDigits(rest))
+    message +=
+        " (after the seventh space the rest of the line is read as the eighth byte: a line holds "
+        "at most eight bytes)";
+  throw LineFailure(message);
+}
+
 /// Where a hex reading ended, and what it read.
 struct HexRun {
   Text End;
@@ -175,7 +205,7 @@ std::uint64_t ReadTokens(Text p, Text end, unsigned& kinds) {
   }
   HexRun last = ReadHexRun<kLineEnd, true, 8>(p, end, kinds);
   if (last.TooLarge)
-    FailByte(Between(p, end));
+    FailEighthByte(Between(p, end));
   return bytes | std::uint64_t{last.Value} << 56;
 }
 

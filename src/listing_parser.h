@@ -90,7 +90,8 @@ inline constexpr std::size_t kLineLengthLimit = 32767;
 /// returns true; for any other it returns false and leaves Records alone.
 /// Throws LineFailure for a byte value above FF, an address above 7FFFFFFF,
 /// or a line of kLineLengthLimit characters or more, when something follows
-/// the colon.
+/// the colon. An eighth value that is too large because its reading joined
+/// digits across spaces gets a hint that a line holds at most eight bytes.
 bool ParseLine(std::string_view line);
 
 /// The Check of eight bytes, Bytes[k] in bits 8k to 8k+7: their exclusive-or.

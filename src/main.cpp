@@ -11,18 +11,22 @@
 namespace {
 
 std::string Usage() {
+  // Paragraphs of one line each: the console breaks them to its width, a box to its own.
   return std::string("usage: ") + MainMod::kProgramName +
          " [--help | --version]\n"
          "\n"
          "Reads the listing ASM.txt in the current folder and writes the report result.txt.\n"
-         "Every listing line with a colon (address: up to eight hex bytes) gives one report\n"
-         "line: the address as four hex digits, the eight bytes, ($XX) their exclusive-or\n"
-         "to compare with the printed check value, a note ('?' when the line holds a\n"
-         "character other than a space, 0-9, ':' and A-F) and the flags {8x} {x8} {Bx} {xB}\n"
-         "where two or more bytes have an 8 or a B in the same digit. A line of 25 '#'\n"
-         "follows the line whose address does not follow the one before in a step of\n"
-         "eight, and that line's flags then stand after it. Listing lines end with CR or\n"
-         "CR LF. The bell rings when the run is done.\n"
+         "\n"
+         "Every listing line with a colon (address: up to eight hex bytes) gives one report "
+         "line: the address as four hex digits, the eight bytes, ($XX) their exclusive-or to "
+         "compare with the printed check value, a note ('?' when the line holds a character "
+         "other than a space, 0-9, ':' and A-F) and the flags {8x}, {x8}, {Bx} and {xB} where "
+         "two or more bytes have an 8 or a B in the same digit.\n"
+         "\n"
+         "A line of 25 '#' follows the line whose address does not follow the one before in a "
+         "step of eight, and that line's flags then stand after it.\n"
+         "\n"
+         "Listing lines end with CR or CR LF. The bell rings when the run is done.\n"
          "\n"
          "Exit status: 0 done, 1 failure (one message " +
          MainMod::kWhereMessagesAppear + "), 2 usage error.\n";

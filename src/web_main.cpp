@@ -9,6 +9,7 @@
 
 #include "byte_stream.h"
 #include "check_run.h"
+#include "listing_encoding.h"
 #include "run_failure.h"
 #include "platform/user_notice.h"
 
@@ -29,7 +30,8 @@ EMSCRIPTEN_KEEPALIVE int CheckListing(const char* listing, std::size_t size) {
     Report.reset();
     Report = std::make_unique<MainMod::MemorySink>();
     MainMod::MemorySource source(std::string_view(listing, size));
-    MainMod::CheckRun(source, *Report);
+    MainMod::ListingText text(source, MainMod::kListingName);
+    MainMod::CheckRun(text, *Report);
   } catch (const MainMod::RunFailure& failure) {
     MainMod::ShowFailure(failure.what());
     return 1;

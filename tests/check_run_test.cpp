@@ -100,6 +100,24 @@ TEST(CheckRunTest, FailureOnALineWithLineFeedsHintsAtTheLineEnds) {
             "lines end with CR or CR LF)");
 }
 
+// Lines in the report form that the block loop reads itself, and the short
+// ones it hands on, fall back to the plain reading for the same message.
+TEST(CheckRunTest, FailureOfAnEighthByteJoinedAcrossSpacesHintsAtEightBytes) {
+  const std::string hint =
+      " (after the seventh space the rest of the line is read as the eighth byte: a line holds at "
+      "most eight bytes)";
+  const std::string before = "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n";
+  ExpectRun("0300: 01\r\n0308: 01 02 03 04 05 06 07 08 09 0A 0B 0C\r\n", before,
+            "ASM.txt:2: byte value 8090A0B0C does not fit in a byte" + hint);
+  ExpectRun("0300: 01\r\n0308: 1 2 3 4 5 6 7 8 9A\r\n", before,
+            "ASM.txt:2: byte value 89A does not fit in a byte" + hint);
+  ExpectRun("0300: 01\r\nF425: 18       ADD CLC  CLEAR CARRY\r\n", before,
+            "ASM.txt:2: byte value ADDC does not fit in a byte" + hint);
+  ExpectRun("0300: 1 2 3 4 5 6 7 8 9A\n", "",
+            "ASM.txt:1: byte value 89A does not fit in a byte" + hint +
+                " (the line holds a line feed; lines end with CR or CR LF)");
+}
+
 TEST(CheckRunTest, LongLinesNeedNoMemoryAndFailOnlyWithContentAfterTheColon) {
   std::string huge(3'000'000, 'x');
   Outcome noColon = RunInMemory(huge + "\r0300: 01");

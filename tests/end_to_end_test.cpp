@@ -56,6 +56,25 @@ TEST_F(EndToEndTest, FilesPassEveryByteUnchanged) {
             "0310 : 1A 00 00 00 00 00 00 00 ($1A) \r\n");
 }
 
+// What editors write when a listing is saved as "UTF-8" or as "Unicode".
+TEST_F(EndToEndTest, Utf8MarkIsDroppedAndUtf16IsRefusedKeepingTheOldReport) {
+  WriteFile(Listing(), "\xEF\xBB\xBF" + std::string(kListing));
+  Result result = Run();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "\a");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(ReadFile(Report()), kReport);
+
+  std::string utf16 = "\xFF\xFE";
+  for (char c : kListing)
+    utf16 += std::string{c, '\0'};
+  WriteFile(Listing(), utf16);
+  ExpectFailureKeepingOldReport("ASM.txt: saved as UTF-16 (Unicode); save it as ANSI or UTF-8");
+  fs::remove(Report());
+  EXPECT_EQ(Run().status, 1);
+  EXPECT_FALSE(fs::exists(Report()));
+}
+
 TEST_F(EndToEndTest, EmptyListingGivesEmptyReport) {
   WriteFile(Listing(), "");
   Result result = Run();
@@ -264,6 +283,18 @@ TEST_F(EndToEndTest, HelpAndVersionOpenNoFile) {
   EXPECT_NE(help.out.find("ASM.txt"), std::string::npos);
   EXPECT_NE(help.out.find("result.txt"), std::string::npos);
   EXPECT_EQ(help.err, "");
+  // Broken at spaces to fit 80 columns, and nowhere else.
+  std::string joined;
+  for (std::size_t start = 0, end = 0; end != help.out.npos; start = end + 1) {
+    end = help.out.find('\n', start);
+    std::string line = help.out.substr(start, end - start);
+    EXPECT_LE(line.size(), 79u) << line;
+    EXPECT_FALSE(line.ends_with(" ")) << line;
+    joined += line + (line.empty() || line.ends_with(".") || line.ends_with("]") ? "\n" : " ");
+  }
+  EXPECT_NE(joined.find("one report line: the address as four hex digits, the eight bytes, ($XX)"),
+            std::string::npos)
+      << joined;
 
   Result version = Run({"--version"});
   EXPECT_EQ(version.status, 0);

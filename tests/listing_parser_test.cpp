@@ -168,12 +168,24 @@ TEST(ParseLineTest, ReadsEveryCodeInEveryDigitPlace) {
 }
 
 TEST(ParseLineTest, FailsOnValuesThatDoNotFit) {
+  const std::string kEighth =
+      " (after the seventh space the rest of the line is read as the eighth byte: a line holds at "
+      "most eight bytes)";
   struct Case {
     std::string line;
     std::string message;
   } cases[] = {
       {"0300: 1A9", "byte value 1A9 does not fit in a byte"},
-      {"0300: 01 02 03 04 05 06 07 EA 4C", "byte value EA4C does not fit in a byte"},
+      {"0300: 01 02 03 04 05 06 07 EA 4C", "byte value EA4C does not fit in a byte" + kEighth},
+      // A ROM dump's line of eleven bytes, and an assembler's mnemonic and comment.
+      {"0: A9 0 AA 20 EF FF E8 8A 4C 2 0", "byte value 8A4C20 does not fit in a byte" + kEighth},
+      {"F425: 18       ADD CLC  CLEAR CARRY", "byte value ADDC does not fit in a byte" + kEighth},
+      {"0300: 1 2 3 4 5 6 7 0\t1 2FF", "byte value 12FF does not fit in a byte" + kEighth},
+      // Too large without a space inside it: a typing error in the eighth byte.
+      {"0300: 1 2 3 4 5 6 7 123", "byte value 123 does not fit in a byte"},
+      {"0300: 1 2 3 4 5 6 7   123  ; a comment", "byte value 123 does not fit in a byte"},
+      {"0300: 1 2 3 4 5 6 7 \t1\n23", "byte value 123 does not fit in a byte"},
+      {"0300: 1 2 3 4 5 6 7A9 8", "byte value 7A9 does not fit in a byte"},  // the seventh
       {"0300: 100", "byte value 100 does not fit in a byte"},
       {"80000000: 00", "address 80000000 is out of range (at most 7FFFFFFF)"},
       {"123456789ABCDEF0123: 00", "address 123456789ABCDEF0123 is out of range (at most 7FFFFFFF)"},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "byte_stream.h"
+#include "listing_encoding.h"
 #include "run_failure.h"
 
 namespace hexcheck_test {
@@ -17,7 +18,8 @@ RunOutcome RunInMemory(std::string_view listing, std::size_t blockSize) {
   MainMod::MemorySink sink;
   RunOutcome outcome;
   try {
-    MainMod::CheckRun(source, sink, blockSize);
+    MainMod::ListingText text(source, MainMod::kListingName);
+    MainMod::CheckRun(text, sink, blockSize);
   } catch (const MainMod::RunFailure& failure) {
     outcome.failure = failure.what();
   }

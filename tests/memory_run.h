@@ -20,7 +20,8 @@ struct RunOutcome {
 
 std::ostream& operator<<(std::ostream& os, const RunOutcome& outcome);
 
-/// Runs the check on `listing`, read in blocks of `blockSize` bytes.
+/// Runs the check on `listing`, read in blocks of `blockSize` bytes, as Main
+/// does: through ListingText.
 RunOutcome RunInMemory(std::string_view listing,
                        std::size_t blockSize = MainMod::kListingBlockSize);
 

@@ -4,7 +4,9 @@
 // that never shows fails the test instead of hanging it.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -245,6 +247,98 @@ std::string Printable(const std::wstring& text) {
   return narrow;
 }
 
+/// What a console shows in the cells from `from` up to `to`, its rows joined
+/// by line ends and each without the spaces that fill it to the right.
+std::wstring ConsoleText(HANDLE console, COORD from, COORD to, SHORT width) {
+  std::wstring text;
+  for (SHORT row = from.Y; row <= to.Y; ++row) {
+    SHORT first = row == from.Y ? from.X : 0;
+    SHORT end = row == to.Y ? to.X : width;
+    std::wstring cells(static_cast<std::size_t>(std::max<SHORT>(end - first, 0)), L' ');
+    DWORD read = 0;
+    if (!cells.empty())
+      ::ReadConsoleOutputCharacterW(console, cells.data(), static_cast<DWORD>(cells.size()),
+                                    {first, row}, &read);
+    cells.resize(read);
+    cells.erase(cells.find_last_not_of(L' ') + 1);
+    text += cells;
+    if (row != to.Y)
+      text += L"\n";
+  }
+  return text;
+}
+
+/// What the console build shows on a console of its own: started in `dir`
+/// with `args` (quoted by the caller), standard error a console whose code
+/// page is the system's OEM one, as in a command prompt, and its standard
+/// input and output the null device.
+struct ConsoleRun {
+  std::wstring shown;  // what the console shows, rows joined by line ends
+  int status = -1;
+};
+
+ConsoleRun RunOnAConsole(const std::wstring& args, const fs::path& dir) {
+  ConsoleRun run;
+  // One console for the test's runs, made once: under wine a process that
+  // leaves a console that another one used is ended.
+  static const bool made = [] {
+    HANDLE standard[] = {::GetStdHandle(STD_INPUT_HANDLE), ::GetStdHandle(STD_OUTPUT_HANDLE),
+                         ::GetStdHandle(STD_ERROR_HANDLE)};
+    ::FreeConsole();
+    bool allocated = ::AllocConsole() != 0;
+    // The test's own output stays where it went.
+    ::SetStdHandle(STD_INPUT_HANDLE, standard[0]);
+    ::SetStdHandle(STD_OUTPUT_HANDLE, standard[1]);
+    ::SetStdHandle(STD_ERROR_HANDLE, standard[2]);
+    return allocated;
+  }();
+  if (!made) {
+    run.shown = L"(no console)";
+    return run;
+  }
+  ::SetConsoleOutputCP(::GetOEMCP());
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE console =
+      ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &inherit, OPEN_EXISTING, 0, nullptr);
+  HANDLE null =
+      ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &inherit, OPEN_EXISTING, 0, nullptr);
+  CONSOLE_SCREEN_BUFFER_INFO before{}, after{};
+  if (console != INVALID_HANDLE_VALUE && null != INVALID_HANDLE_VALUE &&
+      ::GetConsoleScreenBufferInfo(console, &before)) {
+    fs::path program = fs::absolute(HEXCHECK_PATH);
+    std::wstring commandLine = L"\"" + program.wstring() + L"\" " + args;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = null;
+    startup.hStdOutput = null;
+    startup.hStdError = console;
+    PROCESS_INFORMATION process{};
+    if (::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                         dir.c_str(), &startup, &process)) {
+      if (::WaitForSingleObject(process.hProcess, kExitTimeoutMs) == WAIT_OBJECT_0) {
+        DWORD code = 0;
+        if (::GetExitCodeProcess(process.hProcess, &code) && code < 0x80000000u)
+          run.status = static_cast<int>(code);
+      } else {
+        ::TerminateProcess(process.hProcess, 255);
+      }
+      ::CloseHandle(process.hThread);
+      ::CloseHandle(process.hProcess);
+      ::GetConsoleScreenBufferInfo(console, &after);
+      run.shown =
+          ConsoleText(console, before.dwCursorPosition, after.dwCursorPosition, before.dwSize.X);
+    }
+  }
+  for (HANDLE handle : {console, null}) {
+    if (handle != INVALID_HANDLE_VALUE)
+      ::CloseHandle(handle);
+  }
+  return run;
+}
+
 // The console build runs in dir_ (the fixture's), the desktop program beside it.
 class WindowProgramTest : public hexcheck_test::HexcheckFolderTest {
  protected:
@@ -362,6 +456,12 @@ TEST_F(WindowProgramTest, VersionAndHelpShowAnInformationBox) {
   ASSERT_TRUE(help.showedBox);
   EXPECT_EQ(help.box.text.rfind(L"usage: hexcheckw [--help | --version]\n", 0), 0u);
   EXPECT_NE(help.box.text.find(L"one message in a message box"), std::wstring::npos);
+  // Paragraphs that the box lays out itself: no line breaks inside a sentence.
+  for (std::size_t start = 0, end = 0; end != help.box.text.npos; start = end + 1) {
+    end = help.box.text.find(L'\n', start);
+    std::wstring line = help.box.text.substr(start, end - start);
+    EXPECT_TRUE(line.empty() || line.ends_with(L".") || line.ends_with(L"]")) << Printable(line);
+  }
   EXPECT_TRUE(help.box.informationIcon);
   EXPECT_EQ(help.status, 0);
   EXPECT_FALSE(fs::exists(WindowReport()));
@@ -384,6 +484,28 @@ TEST_F(WindowProgramTest, UnknownArgumentShowsTheUsageInAnErrorBox) {
     EXPECT_EQ(run.status, 2);
   }
   EXPECT_FALSE(fs::exists(WindowReport()));
+}
+
+// A command prompt shows bytes in the OEM code page, but the system's reasons
+// and the arguments are in the ANSI one: a French "Accès refusé." would read
+// "Accþs refusÚ.". Run with HEXCHECK_TEST_OEM_CODE_PAGE set, the test also
+// checks that the system is the one it was meant to run on.
+TEST_F(WindowProgramTest, ConsoleShowsMessagesInTheCharactersTheyWereWrittenIn) {
+  if (const char* expected = std::getenv("HEXCHECK_TEST_OEM_CODE_PAGE")) {
+    ASSERT_EQ(::GetOEMCP(), static_cast<UINT>(std::atoi(expected)));
+  }
+  ConsoleRun missing = RunOnAConsole(L"", dir_);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.shown,
+            L"hexcheck: ASM.txt: " + Widened(hexcheck_test::MissingFileReason()) + L"\n")
+      << Printable(missing.shown);
+
+  // The argument's é is E9 in the ANSI code pages of western Europe, a Θ or a
+  // Ú in their OEM ones.
+  ConsoleRun unexpected = RunOnAConsole(L"-\u00E9", dir_);
+  EXPECT_EQ(unexpected.status, 2);
+  EXPECT_EQ(unexpected.shown, L"hexcheck: unexpected argument '-\u00E9' (see 'hexcheck --help')\n")
+      << Printable(unexpected.shown);
 }
 
 }  // namespace

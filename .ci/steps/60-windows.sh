@@ -7,7 +7,7 @@ cd "$(dirname "$0")/../.."
 source .ci/lib.sh
 
 need_packages cmake make g++ googletest libgtest-dev g++-mingw-w64-x86-64 wine wine64 \
-  xvfb mandoc unzip
+  xvfb mandoc unzip locales
 
 # A wine of its own: CI may run as root, with no display and no earlier wine setup.
 WINEPREFIX=$(mktemp -d)/wine
@@ -38,7 +38,7 @@ zip=build/windows/hexcheck-$version-win64.zip
 unzip -l "$zip"
 expected="ASM.txt
 LICENSE
-README.md
+README.txt
 hexcheck.exe
 hexcheck.html
 hexcheckw.exe"
@@ -47,4 +47,24 @@ if [ "$packed" != "$expected" ]; then
   printf '60-windows: %s holds\n%s\ninstead of\n%s\n' "$zip" "$packed" "$expected" >&2
   exit 1
 fi
-echo "60-windows: $zip holds both programs and the documents"
+# Notepad before Windows 10 shows a file with LF-only line ends as one line.
+readme=$(mktemp)
+unzip -p "$zip" "hexcheck-$version-win64/README.txt" >"$readme"
+lines=$(tr -cd '\n' <"$readme" | wc -c)
+crlf_lines=$(grep -c $'\r$' "$readme" || true)
+if [ "$lines" -eq 0 ] || [ "$crlf_lines" -ne "$lines" ] || [ -n "$(tail -c 1 "$readme" | tr -d '\n')" ] ||
+  grep -q $'\r\r' "$readme"; then
+  echo "60-windows: README.txt in $zip has lines that do not end with CR LF" >&2
+  rm -f "$readme"
+  exit 1
+fi
+# Every file it names by an extension of the ZIP's own is in the ZIP.
+for named in $(grep -o '[A-Za-z0-9_.-]*\.\(txt\|exe\|html\|md\|png\)' "$readme" | sort -u); do
+  grep -qx "$named" <<<"$packed" || [ "$named" = result.txt ] || {
+    echo "60-windows: README.txt names $named, which $zip does not hold" >&2
+    rm -f "$readme"
+    exit 1
+  }
+done
+rm -f "$readme"
+echo "60-windows: $zip holds both programs and the documents, README.txt with CR LF line ends"

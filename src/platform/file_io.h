@@ -62,6 +62,18 @@ void UseBinaryStandardStreams();
 /// "standard output" if that fails.
 void WriteStandardOutput(std::string_view bytes);
 
+/// Writes `text`, in the system's character set, to standard error; failures
+/// are ignored, since there is nowhere left to tell of them. Where standard
+/// error is a Windows console, it goes as wide characters: the console shows
+/// bytes in its own (OEM) code page, not the one the text is in.
+void WriteStandardError(std::string_view text);
+
+#ifdef _WIN32
+/// `text` from the ANSI code page, the one of the system's reasons and the
+/// arguments, as UTF-16.
+std::wstring WidenedFromAnsi(std::string_view text);
+#endif
+
 /// Asks the system to back `memory` (`size` bytes, aligned to `size`) with
 /// huge pages where it has them. Only a hint: nothing fails.
 void AdviseHugePages(void* memory, std::size_t size);

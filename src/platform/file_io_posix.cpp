@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "run_failure.h"
@@ -110,6 +111,11 @@ void UseBinaryStandardStreams() {}
 
 void WriteStandardOutput(std::string_view bytes) {
   WriteAll(STDOUT_FILENO, bytes, "standard output");
+}
+
+void WriteStandardError(std::string_view text) {
+  // Through stdio, whose standard error is unbuffered, as the messages always went.
+  std::fprintf(stderr, "%.*s", static_cast<int>(text.size()), text.data());
 }
 
 void AdviseHugePages([[maybe_unused]] void* memory, [[maybe_unused]] std::size_t size) {

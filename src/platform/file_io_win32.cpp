@@ -179,6 +179,42 @@ void WriteStandardOutput(std::string_view bytes) {
   WriteAll(1, bytes, "standard output");
 }
 
+std::wstring WidenedFromAnsi(std::string_view text) {
+  if (text.empty())
+    return {};
+  int length = static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX));
+  int size = ::MultiByteToWideChar(CP_ACP, 0, text.data(), length, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(std::max(size, 0)), L'\0');
+  if (size > 0)
+    ::MultiByteToWideChar(CP_ACP, 0, text.data(), length, wide.data(), size);
+  return wide;
+}
+
+void WriteStandardError(std::string_view text) {
+  HANDLE handle = ::GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  // Only a console has a mode; a file or a pipe gets the bytes as they are.
+  if (handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode)) {
+    std::wstring wide = WidenedFromAnsi(text);
+    std::wstring_view rest = wide;
+    while (!rest.empty()) {
+      DWORD written = 0;
+      DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(rest.size(), 16384));
+      if (!::WriteConsoleW(handle, rest.data(), chunk, &written, nullptr) || written == 0)
+        return;
+      rest.remove_prefix(written);
+    }
+    return;
+  }
+  while (!text.empty()) {
+    unsigned int chunk = static_cast<unsigned int>(std::min<std::size_t>(text.size(), INT_MAX));
+    int n = ::_write(2, text.data(), chunk);
+    if (n <= 0)
+      return;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
 void AdviseHugePages(void*, std::size_t) {
   // Large pages need a privilege that a program run from a folder does not have.
 }

@@ -18,7 +18,9 @@ extern const char kProgramName[];
 /// Where a failure's message appears, for the usage text.
 extern const char kWhereMessagesAppear[];
 
-/// Shows `text`, the answer to --help or --version. Returns the exit status:
+/// Shows `text`, the answer to --help or --version: paragraphs of one line
+/// each, which a console breaks to its width and a box lays out itself.
+/// Returns the exit status:
 /// 0, or 1 when it could not be shown (then a failure has been shown instead
 /// where possible).
 int ShowInformation(std::string_view text);
@@ -28,7 +30,7 @@ int ShowInformation(std::string_view text);
 void ShowFailure(std::string_view message);
 
 /// Tells of an argument the program does not take: `problem` names it,
-/// `usage` is the usage text.
+/// `usage` is the usage text, laid out as ShowInformation's.
 void ShowUsageError(std::string_view problem, std::string_view usage);
 
 /// Sounds the bell once, at the end of a run that went through. Throws

@@ -1,5 +1,4 @@
 // Messages on standard error, the answers and the bell on standard output.
-#include <cstdio>
 #include <string>
 
 #include "platform/file_io.h"
@@ -11,9 +10,38 @@ namespace MainMod {
 const char kProgramName[] = "hexcheck";
 const char kWhereMessagesAppear[] = "on standard error";
 
+namespace {
+
+/// `text` with its lines broken at spaces to fit a console of 80 columns.
+std::string BrokenToFit(std::string_view text) {
+  // Not the last column: a line that fills it leaves an empty one after it.
+  constexpr std::size_t kWidth = 79;
+  std::string broken;
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == text.npos ? text.size() : end + 1);
+    while (line.size() > kWidth) {
+      std::size_t space = line.rfind(' ', kWidth);
+      if (space == line.npos || space == 0)
+        space = line.find(' ', kWidth);  // a word as wide as the console stands alone
+      if (space == line.npos)
+        break;
+      broken.append(line.substr(0, space)) += '\n';
+      line.remove_prefix(space + 1);
+    }
+    broken.append(line);
+    if (end != std::string_view::npos)
+      broken += '\n';
+  }
+  return broken;
+}
+
+}  // namespace
+
 int ShowInformation(std::string_view text) {
   try {
-    WriteStandardOutput(text);
+    WriteStandardOutput(BrokenToFit(text));
   } catch (const RunFailure& failure) {
     ShowFailure(failure.what());
     return 1;
@@ -22,12 +50,11 @@ int ShowInformation(std::string_view text) {
 }
 
 void ShowFailure(std::string_view message) {
-  // Standard error is the last resort: a failure to write there cannot be told anywhere.
-  std::fprintf(stderr, "hexcheck: %s\n", std::string(message).c_str());
+  WriteStandardError("hexcheck: " + std::string(message) + "\n");
 }
 
 void ShowUsageError(std::string_view problem, std::string_view /*usage*/) {
-  std::fprintf(stderr, "hexcheck: %s (see 'hexcheck --help')\n", std::string(problem).c_str());
+  WriteStandardError("hexcheck: " + std::string(problem) + " (see 'hexcheck --help')\n");
 }
 
 void SoundBell() {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/file_io.h"
 #include "platform/user_notice.h"
 
 namespace MainMod {
@@ -13,25 +14,13 @@ const char kWhereMessagesAppear[] = "in a message box";
 
 namespace {
 
-/// `text` in the ANSI code page as UTF-16, so that a reason from the system
-/// in the user's language shows as it should.
-std::wstring Widened(std::string_view text) {
-  if (text.empty())
-    return {};
-  int length = static_cast<int>(text.size());
-  int size = ::MultiByteToWideChar(CP_ACP, 0, text.data(), length, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  if (size > 0)
-    ::MultiByteToWideChar(CP_ACP, 0, text.data(), length, wide.data(), size);
-  return wide;
-}
-
 /// Shows a box titled "hexcheck" until the person presses OK; false if none could be shown.
 bool ShowBox(std::string_view text, UINT icon) {
   // A box ends where its text does: a final line end would show as an empty line.
   while (!text.empty() && text.back() == '\n')
     text.remove_suffix(1);
-  return ::MessageBoxW(nullptr, Widened(text).c_str(), L"hexcheck", icon | MB_OK) != 0;
+  // Widened, so that a reason from the system in the user's language shows as it should.
+  return ::MessageBoxW(nullptr, WidenedFromAnsi(text).c_str(), L"hexcheck", icon | MB_OK) != 0;
 }
 
 }  // namespace

@@ -69,7 +69,9 @@ def run_native(listing):
     with tempfile.TemporaryDirectory() as folder:
         pathlib.Path(folder, "ASM.txt").write_bytes(listing)
         done = subprocess.run([ARGS.hexcheck], cwd=folder, capture_output=True, check=False)
-        report = pathlib.Path(folder, "result.txt").read_bytes()
+        # A listing refused before the report is opened (saved as UTF-16) leaves none.
+        result = pathlib.Path(folder, "result.txt")
+        report = result.read_bytes() if result.exists() else b""
     return done.returncode, done.stdout, done.stderr.decode("latin-1"), report
 
 
@@ -200,6 +202,9 @@ class ReportTest(PageTest):
         ("lines ending in CR alone, a lone LF kept", b"0300: 01\r0308: 02\n03\r0310: 8B 8B\r"),
         ("a line too long", b"0300: 01\r\n0308: 02" + b" " * 40000 + b"03\r\n"),
         ("an address beyond 32 bits", b"0300: 01\r\n123456789: 02\r\n"),
+        ("a UTF-8 byte-order mark", b"\xef\xbb\xbf0300: A9 00\r\n0308: 01\r\n"),
+        ("a file saved as UTF-16", "0300: A9 00\r\n".encode("utf-16")),
+        ("more than eight bytes on a line", b"0300: 01 02 03 04 05 06 07 08 09 0A\r\n"),
     ]
 
     def test_files_give_the_native_report_message_and_bell(self):
