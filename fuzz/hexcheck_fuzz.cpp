@@ -350,7 +350,9 @@ void CheckFastStage(MainMod::FastForm form, std::string_view listing,
     if (!prefix.empty() && prefix.size() < text.size() && prefix.back() == '\r' &&
         text[prefix.size()] == '\n')
       Fault("the fast stage left a line feed of a line end", prefix);
-    plain::Outcome plain = plain::CheckRun(prefix);
+    // After an empty line: the rules for a file's first bytes (a byte-order mark)
+    // are not for a line from the middle of one.
+    plain::Outcome plain = plain::CheckRun("\r" + std::string(prefix));
     if (!plain.failure.empty())
       Fault("the fast stage took a line that fails", plain.failure);
     if (plain.report != sink.Bytes())
