@@ -11,12 +11,16 @@ through a user buffer as hexcheck must, with dd in hexcheck's own block sizes
 the shell's `>` do, and its ratio is shown beside; a third
 adds to it the memory of the run's records (record_memory keeps as many records
 as the listing has lines with a colon, in the run's own RecordList), which no
-parser can save, and shows what is left to the parsing. Last, hexcheck and the
-I/O floor once more with result.txt removed before each (outside the timing):
-a first run in a folder, with no earlier report to empty. The bounds hold for
-the ratios to the I/O floor, on a rerun and on a first run. The sizes: the
+parser can save, and shows what is left to the parsing; last, all_but_hex does
+all the work of a run but reading hex (the run's blocks, a memchr for each CR,
+a 16-byte record and a 39-byte report line per line, the report emptied): the
+least that any design adds to the floor. Then hexcheck, the I/O floor and
+all_but_hex once more with result.txt removed before each (outside the
+timing): a first run in a folder, with no earlier report to empty. The bounds hold for
+the ratios to the I/O floor and to all_but_hex, on a rerun and on a first run. The sizes: the
 typed listing at each given number of lines, timed against
-`cat ASM.txt > result.txt` and `dd bs=1M` (a copy through a user buffer).
+`cat ASM.txt > result.txt`, `dd bs=1M` (a copy through a user buffer) and
+all_but_hex, on a rerun and (against all_but_hex) on a first run.
 Every command runs alternately with hexcheck in the listing's folder, so that
 both meet the same state of the machine, each after a `sync` (outside the
 timing) so that no run pays for the writeback of the one before; the tables
@@ -24,7 +28,7 @@ give medians, and
 hexcheck's peak resident memory from the child's own rusage.
 
 With --versus, another build of hexcheck (built from the same sources with
-other settings) runs in every round beside this one, the two in turn first,
+other settings, or from an earlier commit) runs in every round beside this one, the two in turn first,
 and must write the same report; a last table gives both medians and the
 median of the rounds' ratios, this build's time over the other's.
 
@@ -53,6 +57,7 @@ SHAPES = [
     ("mix", "a typed mix"),
 ]
 SHAPE_BOUND, REPORT_FORM_BOUND, FIRST_RUN_BOUND, CAT_BOUND = 1.5, 1.3, 1.8, 2.0
+ALL_BUT_HEX_BOUND = 1.15
 FLOOR = "cat ASM.txt >/dev/null; cat REPORT > result.txt"
 
 
@@ -91,6 +96,7 @@ class Bench:
     def __init__(self, args):
         self.args = args
         self.hexcheck = "exec " + os.path.abspath(args.hexcheck) + " >/dev/null"
+        self.all_but_hex = "exec " + shlex.quote(os.path.abspath(args.all_but_hex))
         self.versus = args.versus and "exec " + os.path.abspath(args.versus) + " >/dev/null"
         # (listing, this build's seconds, the other's seconds, the rounds' ratios)
         self.versus_rows = []
@@ -168,6 +174,12 @@ class Bench:
             print(f"| {what} | {ours:.4f} | {theirs:.4f} | {ratio:.3f} | {low:.3f} | {high:.3f} |")
         print(flush=True)
 
+    def timed(self, command, folder, what):
+        seconds, _, status = run(command, folder)
+        if status != 0:
+            sys.exit(f"measure.py: {what} failed with status {status}")
+        return seconds
+
     def bound(self, what, ratio, limit):
         within = ratio <= limit
         if not within:
@@ -181,6 +193,7 @@ class Bench:
             shutil.copyfile(os.path.join(folder, "result.txt"), os.path.join(folder, "REPORT"))
             records = count(os.path.join(folder, "ASM.txt"), b":")
             ours, floors, buffered, kept, peaks, fresh, fresh_floors = [], [], [], [], [], [], []
+            nohex, fresh_nohex = [], []
             theirs, fresh_theirs = [], []
             for round_ in range(self.args.runs):
                 seconds, peak = self.both_runs(folder, shape, lines, round_, theirs)
@@ -196,42 +209,53 @@ class Bench:
                 if status != 0:
                     sys.exit(f"measure.py: record_memory failed with status {status}")
                 kept.append(seconds)
-            # A first run: no earlier report to empty, for either. Apart
+                nohex.append(self.timed(self.all_but_hex, folder, "all_but_hex"))
+            # A first run: no earlier report to empty, for any. Apart
             # from the runs above, whose files it would leave in another state.
             for round_ in range(self.args.runs):
                 fresh.append(self.both_runs(folder, shape, lines, round_, fresh_theirs,
                                             before=remove_report)[0])
                 remove_report(folder)
                 fresh_floors.append(run(FLOOR, folder)[0])
+                remove_report(folder)
+                fresh_nohex.append(self.timed(self.all_but_hex, folder, "all_but_hex"))
             self.versus_row(f"{title}, {lines:,} lines", ours, theirs)
             self.versus_row(f"{title}, no earlier report", fresh, fresh_theirs)
             listing = os.path.join(folder, "ASM.txt")
             rows.append((shape, title, os.path.getsize(listing), statistics.median(ours),
                          statistics.median(floors), statistics.median(buffered),
                          statistics.median(kept), statistics.median(fresh),
-                         statistics.median(fresh_floors), max(peaks) * 1024, records))
+                         statistics.median(fresh_floors), max(peaks) * 1024, records,
+                         statistics.median(nohex), statistics.median(fresh_nohex)))
             shutil.rmtree(folder)
         print()
         print(f"{lines:,} lines of each shape; medians of {self.args.runs} runs, "
-              "hexcheck, the I/O floor, the floor through a user buffer and that with the records' "
-              "memory alternately; then hexcheck and the I/O floor alternately without an earlier "
-              "result.txt")
+              "hexcheck, the I/O floor, the floor through a user buffer, that with the records' "
+              "memory and all but hex alternately; then hexcheck, the I/O floor and all but hex "
+              "alternately without an earlier result.txt")
         print()
         print("| shape | listing MB | hexcheck s | I/O floor s | ratio | through a buffer s "
-              "| ratio to it | with the records s | ratio to it | no earlier report: hexcheck s "
-              "| floor s | ratio | peak RSS MiB |")
-        print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+              "| ratio to it | with the records s | ratio to it | all but hex s | ratio to it "
+              "| no earlier report: hexcheck s | floor s | ratio | all but hex s | ratio to it "
+              "| peak RSS MiB |")
+        print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+              "---:|")
         for (shape, title, size, ours, floor, buffer_floor, kept_floor, fresh, fresh_floor, peak,
-             records) in rows:
+             records, nohex_s, fresh_nohex_s) in rows:
             limit = REPORT_FORM_BOUND if shape == "report" else SHAPE_BOUND
             ratio = self.bound(f"the {shape} shape", ours / floor, limit)
             fresh_ratio = self.bound(f"the {shape} shape on a first run", fresh / fresh_floor,
                                      FIRST_RUN_BOUND)
+            nohex_ratio = self.bound(f"the {shape} shape against all but hex", ours / nohex_s,
+                                     ALL_BUT_HEX_BOUND)
+            fresh_nohex_ratio = self.bound(f"the {shape} shape on a first run against all but hex",
+                                           fresh / fresh_nohex_s, ALL_BUT_HEX_BOUND)
             self.memory(f"the {shape} shape", peak, records)
             print(f"| {title} | {size / 1e6:.1f} | {ours:.4f} | {floor:.4f} | {ratio} "
                   f"| {buffer_floor:.4f} | {ours / buffer_floor:.2f} | {kept_floor:.4f} "
-                  f"| {ours / kept_floor:.2f} | {fresh:.4f} | {fresh_floor:.4f} "
-                  f"| {fresh_ratio} | {peak / 2**20:.1f} |")
+                  f"| {ours / kept_floor:.2f} | {nohex_s:.4f} | {nohex_ratio} "
+                  f"| {fresh:.4f} | {fresh_floor:.4f} | {fresh_ratio} "
+                  f"| {fresh_nohex_s:.4f} | {fresh_nohex_ratio} | {peak / 2**20:.1f} |")
         print(flush=True)
 
     def memory(self, what, peak, records):
@@ -243,6 +267,7 @@ class Bench:
         for lines in sizes:
             folder = self.make("typed", lines)
             ours, theirs, copies, peaks, others = [], [], [], [], []
+            nohex, fresh, fresh_nohex, fresh_others = [], [], [], []
             for round_ in range(self.args.runs):
                 seconds, peak = self.both_runs(folder, "typed", lines, round_, others)
                 ours.append(seconds)
@@ -251,31 +276,52 @@ class Bench:
                 # cat copies inside the kernel (copy_file_range) where it can.
                 copies.append(run("exec dd if=ASM.txt of=result.txt bs=1M status=none",
                                   folder)[0])
+                nohex.append(self.timed(self.all_but_hex, folder, "all_but_hex"))
+            for round_ in range(self.args.runs):
+                fresh.append(self.both_runs(folder, "typed", lines, round_, fresh_others,
+                                            before=remove_report)[0])
+                remove_report(folder)
+                fresh_nohex.append(self.timed(self.all_but_hex, folder, "all_but_hex"))
             self.versus_row(f"the typed listing, {lines:,} lines", ours, others)
+            self.versus_row(f"the typed listing, {lines:,} lines, no earlier report", fresh,
+                            fresh_others)
             listing = os.path.join(folder, "ASM.txt")
             rows.append((lines, os.path.getsize(listing), statistics.median(ours),
                          statistics.median(theirs), max(peaks) * 1024, count(listing, b":"),
-                         statistics.median(copies)))
+                         statistics.median(copies), statistics.median(nohex),
+                         statistics.median(fresh), statistics.median(fresh_nohex)))
             shutil.rmtree(folder)
         print()
         print(f"the typed listing; medians of {self.args.runs} runs each, "
-              "hexcheck, cat and dd bs=1M alternately")
+              "hexcheck, cat, dd bs=1M and all but hex alternately; then hexcheck and all but hex "
+              "alternately without an earlier result.txt")
         print()
         print("| lines | listing MB | hexcheck s | cat s | ratio | lines/s | peak RSS MiB "
-              "| peak bytes/record | dd s | ratio to dd |")
-        print("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
-        for lines, size, ours, theirs, peak, records, copy in rows:
+              "| peak bytes/record | dd s | ratio to dd | all but hex s | ratio to it "
+              "| no earlier report: hexcheck s | all but hex s | ratio to it |")
+        print("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+        for lines, size, ours, theirs, peak, records, copy, nohex_s, fresh, fresh_nohex_s in rows:
             self.memory(f"{lines:,} lines", peak, records)
+            nohex_ratio, fresh_ratio = ours / nohex_s, fresh / fresh_nohex_s
+            if lines == 10**7:
+                nohex_ratio = self.bound("10^7 lines against all but hex", nohex_ratio,
+                                         ALL_BUT_HEX_BOUND)
+                fresh_ratio = self.bound("10^7 lines on a first run against all but hex",
+                                         fresh_ratio, ALL_BUT_HEX_BOUND)
+            else:
+                nohex_ratio, fresh_ratio = f"{nohex_ratio:.2f}", f"{fresh_ratio:.2f}"
             print(f"| {lines:,} | {size / 1e6:.1f} | {ours:.4f} | {theirs:.4f} | "
                   f"{ours / theirs:.2f} | {lines / ours / 1e6:.1f} M | {peak / 2**20:.1f} | "
-                  f"{peak / records:.1f} | {copy:.4f} | {ours / copy:.2f} |")
+                  f"{peak / records:.1f} | {copy:.4f} | {ours / copy:.2f} | {nohex_s:.4f} "
+                  f"| {nohex_ratio} | {fresh:.4f} | {fresh_nohex_s:.4f} | {fresh_ratio} |")
         print()
-        for lines, _, ours, theirs, _, _, _ in rows:
+        for lines, _, ours, theirs, *_ in rows:
             if lines == 10**7:
                 print(f"time on {lines:,} lines: "
                       f"{self.bound('10^7 lines', ours / theirs, CAT_BOUND)} times cat")
         if 10**7 not in sizes:
-            print(f"(the bound of {CAT_BOUND} times cat is for the 10^7-line listing only)")
+            print(f"(the bounds of {CAT_BOUND} times cat and {ALL_BUT_HEX_BOUND} times all but "
+                  "hex are for the 10^7-line listing only)")
 
 
 def main():
@@ -286,6 +332,8 @@ def main():
     parser.add_argument("--time-run", required=True, help="the launcher that times one run")
     parser.add_argument("--record-memory", required=True,
                         help="the program that keeps as many records as it is told")
+    parser.add_argument("--all-but-hex", required=True,
+                        help="the program that does all a run does but reading hex")
     parser.add_argument("--folder", required=True, help="where the listings are written")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--checksums", help="lines of SHAPE LINES SHA256: reports that must match")

@@ -1,5 +1,4 @@
-// The inner steps of a run, one line at a time, on the lines that make up
-// most listings and on those that take the long way.
+// The inner steps of a run, one line at a time, and a whole run in memory.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -9,52 +8,22 @@
 #include "check_run.h"
 #include "hex_text.h"
 #include "listing_parser.h"
-#include "report_form_line.h"
+#include "report_line.h"
 
 namespace MainMod {
 namespace {
 
-constexpr std::string_view kReportFormLine = "0308: 8D 88 B0 0B 8B 18 3B 00\r\n";
-
-using ReportFormReader = bool (*)(const char*, ReportFormLine&);
-
-/// Called through a pointer, as the SSSE3 reader has to be from code built without SSSE3.
-void BM_ReadReportFormLine(benchmark::State& state, ReportFormReader read, bool needsSsse3) {
-#if HEXCHECK_HAVE_SSSE3
-  if (needsSsse3 && !HasSsse3()) {
-    state.SkipWithError("this processor has no SSSE3");
-    return;
-  }
-#else
-  (void)needsSsse3;
-#endif
-  ReportFormLine line;
-  for (auto _ : state) {
-    const char* text = kReportFormLine.data();
-    benchmark::DoNotOptimize(text);  // read anew each time, not folded away
-    benchmark::DoNotOptimize(read(text, line));
-    benchmark::DoNotOptimize(line);
-  }
-}
-BENCHMARK_CAPTURE(BM_ReadReportFormLine, plain, ReadReportFormLinePlain, false);
-#if HEXCHECK_HAVE_SSSE3
-BENCHMARK_CAPTURE(BM_ReadReportFormLine, ssse3, ReadReportFormLineSsse3, true);
-#endif
-
-/// ParseLine or its plain pass alone on one line.
-void BM_ParseLine(benchmark::State& state, bool (*parse)(std::string_view), std::string_view text) {
-  std::string padded = std::string(text) + std::string(kLineSlack, '\0');
-  std::string_view line(padded.data(), text.size());
+/// ParseLine alone on one line.
+void BM_ParseLine(benchmark::State& state, std::string_view line) {
   for (auto _ : state) {
     if (Records.Size() > (1 << 16))  // within the first chunk: no page faults
       Records.Reset();
-    parse(line);
+    ParseLine(line);
     benchmark::DoNotOptimize(Records.Last());
   }
 }
-#define HEXCHECK_PARSE_LINE_BENCHMARKS(name, line)                          \
-  BENCHMARK_CAPTURE(BM_ParseLine, name, ParseLine, std::string_view(line)); \
-  BENCHMARK_CAPTURE(BM_ParseLine, name##_plain, ParseLinePlain, std::string_view(line))
+#define HEXCHECK_PARSE_LINE_BENCHMARKS(name, line) \
+  BENCHMARK_CAPTURE(BM_ParseLine, name, std::string_view(line))
 HEXCHECK_PARSE_LINE_BENCHMARKS(clean, "0308: 8D 88 B0 0B 8B 18 3B 00");
 HEXCHECK_PARSE_LINE_BENCHMARKS(lower_case, "0308: 8d 88 b0 0b 8b 18 3b 00");
 HEXCHECK_PARSE_LINE_BENCHMARKS(short, "0308: 8D 88 B0");
@@ -62,17 +31,17 @@ HEXCHECK_PARSE_LINE_BENCHMARKS(six_digit, "02F308: 8D 88 B0 0B 8B 18 3B 00");
 HEXCHECK_PARSE_LINE_BENCHMARKS(spaced, "0308:   8D  88 B0 0B 8B 18 3B ");
 HEXCHECK_PARSE_LINE_BENCHMARKS(comment, "0308: 8D 88 B0 0B 8B 18 3B 00 ; load");
 
-void BM_FormatReportLine(benchmark::State& state) {
+void BM_PutReportLine(benchmark::State& state) {
   ListingRecord record{0x308, {0x8D, 0x88, 0xB0, 0x0B, 0x8B, 0x18, 0x3B, 0x00}, 0x16, ' '};
   char out[kMaxReportLine];
   for (auto _ : state) {
     std::int32_t NextAddress = record.Address;
-    benchmark::DoNotOptimize(FormatReportLine(record, NextAddress, out));
+    benchmark::DoNotOptimize(PutReportLine(out, record, NextAddress, record.Address + 8));
     benchmark::DoNotOptimize(out);
     record.Address += 8;
   }
 }
-BENCHMARK(BM_FormatReportLine);
+BENCHMARK(BM_PutReportLine);
 
 void BM_ReadHex(benchmark::State& state, std::string_view text) {
   for (auto _ : state)

@@ -7,14 +7,15 @@
 # VERSUS, a list of cmake settings (e.g. -DHEXCHECK_HARDENING=OFF), builds
 # hexcheck once more with them in ${build}-versus and times the two builds in
 # the same rounds. Exit status: 1 for a report that differs, 3 for a missed
-# bound (NO_BOUNDS=1 only prints them).
+# bound (NO_BOUNDS=1 only prints them). BEFORE=PATH times that hexcheck (say,
+# a build of the commit before a change) in the same way instead.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${HEXCHECK_BENCH_BUILD:-$root/build-bench}
 (($#)) || set -- 100000 1000000 10000000
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DHEXCHECK_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j 4 --target hexcheck make_listing time_run record_memory hexcheck_micro_bench >/dev/null
+cmake --build "$build" -j 4 --target hexcheck make_listing time_run record_memory all_but_hex hexcheck_micro_bench >/dev/null
 
 folder=$(mktemp -d "${TMPDIR:-/tmp}/hexcheck-bench-XXXXXX")
 trap 'rm -rf "$folder"' EXIT
@@ -29,9 +30,13 @@ if [ -n "${VERSUS:-}" ]; then
   cmake --build "$build-versus" -j 4 --target hexcheck >/dev/null
   options+=(--versus "$build-versus/hexcheck")
   echo "the other build: $VERSUS"
+elif [ -n "${BEFORE:-}" ]; then
+  options+=(--versus "$BEFORE")
+  echo "the other build: $BEFORE"
 fi
 python3 "$root/bench/measure.py" --hexcheck "$build/hexcheck" --make-listing "$build/bench/make_listing" \
   --time-run "$build/bench/time_run" --record-memory "$build/bench/record_memory" \
+  --all-but-hex "$build/bench/all_but_hex" \
   --folder "$folder" --runs "${RUNS:-5}" \
   --shape-lines "${SHAPE_LINES:-2000000}" --checksums "$root/bench/report_checksums.txt" \
   "${options[@]}" "$@"

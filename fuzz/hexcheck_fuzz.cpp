@@ -12,12 +12,12 @@
 
 #include "byte_stream.h"
 #include "check_run.h"
+#include "fast/fast_lines.h"
 #include "listing_encoding.h"
 #include "listing_parser.h"
 #include "plain_check_run.h"
-#include "report_form_line.h"
+#include "report_writer.h"
 #include "run_failure.h"
-#include "token_line.h"
 
 namespace {
 
@@ -320,80 +320,49 @@ std::size_t DerivedBlockSize(std::string_view listing) {
   return 2 + sum % 61;
 }
 
-/// The two readers of report-form lines agree at every line start.
-void CompareReportFormReaders(std::string_view listing, const std::vector<Line>& lines) {
-#if HEXCHECK_HAVE_SSSE3
-  if (!MainMod::HasSsse3())
+/// Each form of the fast stage, started at each of the first line starts,
+/// leaves what the rules give for the lines it takes, and takes only whole
+/// lines that go through.
+void CheckFastStage(MainMod::FastForm form, std::string_view listing,
+                    const std::vector<Line>& lines) {
+  if (!MainMod::CanRun(form))
     return;
-  for (const Line& line : lines) {
-    // The fast reader loads one byte past what it looks at.
-    if (listing.size() - line.Start < MainMod::kReportFormLineSize + 1)
-      break;
-    MainMod::ReportFormLine plain, fast;
-    const char* text = listing.data() + line.Start;
-    bool plainTakes = MainMod::ReadReportFormLinePlain(text, plain);
-    if (MainMod::ReadReportFormLineSsse3(text, fast) != plainTakes)
-      Fault("the report-form readers disagree on a line", {text, MainMod::kReportFormLineSize});
-    if (plainTakes && (plain.Address != fast.Address || plain.Bytes != fast.Bytes ||
-                       plain.Small != fast.Small || plain.Ends != fast.Ends))
-      Fault("the report-form readers read a line apart", {text, MainMod::kReportFormLineSize});
+  for (std::size_t i = 0; i < lines.size() && i < 16; ++i) {
+    std::string_view text = listing.substr(lines[i].Start);
+    MainMod::Records.Reset();
+    MainMod::MemorySink sink;
+    std::size_t recordsBefore = MainMod::Records.Size();
+    MainMod::TakenLines taken;
+    {
+      MainMod::ReportWriter writer(sink, 4096);  // small: its room runs out often
+      std::int32_t NextAddress = 0;
+      taken = MainMod::CheckFastLinesIn(form, text, writer, NextAddress);
+      writer.Flush();
+    }
+    if (taken.Size > text.size())
+      Fault("the fast stage took more than its text");
+    std::string_view prefix = text.substr(0, taken.Size);
+    std::vector<Line> takenLines = SplitLines(prefix);
+    if (takenLines.size() != taken.Count)
+      Fault("the fast stage counts other lines than it took", prefix);
+    if (!prefix.empty() && prefix.back() != '\n' && prefix.back() != '\r')
+      Fault("the fast stage stopped inside a line", prefix);
+    if (!prefix.empty() && prefix.size() < text.size() && prefix.back() == '\r' &&
+        text[prefix.size()] == '\n')
+      Fault("the fast stage left a line feed of a line end", prefix);
+    // After an empty line: the rules for a file's first bytes (a byte-order mark)
+    // are not for a line from the middle of one.
+    plain::Outcome plain = plain::CheckRun("\r" + std::string(prefix));
+    if (!plain.failure.empty())
+      Fault("the fast stage took a line that fails", plain.failure);
+    if (plain.report != sink.Bytes())
+      Fault("the fast stage wrote another report than the rules give", sink.Bytes());
+    std::size_t records = 0;
+    for (const Line& line : takenLines)
+      records += HoldsColon(line);
+    if (MainMod::Records.Size() - recordsBefore != records)
+      Fault("the fast stage kept another number of records than it wrote");
   }
-#else
-  (void)listing;
-  (void)lines;
-#endif
-}
-
-/// The fields of `record`, not its padding, as bytes.
-std::string FieldsOf(const MainMod::ListingRecord& record) {
-  std::string fields(reinterpret_cast<const char*>(&record.Address), sizeof record.Address);
-  fields.append(reinterpret_cast<const char*>(record.Bytes.data()), record.Bytes.size());
-  fields += static_cast<char>(record.Check);
-  fields += record.Note;
-  return fields;
-}
-
-/// The record ParseLine-like `read` appends for `line`, or the failure it names.
-template <typename Read>
-std::string RecordOf(Read read, std::string_view line) {
-  MainMod::Records.Reset();
-  try {
-    if (!read(line))
-      return "no colon";
-  } catch (const MainMod::LineFailure& failure) {
-    return std::string("failure: ") + failure.what();
-  }
-  const MainMod::ListingRecord& record = MainMod::Records.Last();
-  return FieldsOf(record);
-}
-
-/// The two ways to read a line agree on every line the fast one takes; the
-/// plain one runs alone where a processor lacks SSSE3.
-void CompareLineReaders(const std::vector<Line>& lines) {
-#if HEXCHECK_HAVE_SSSE3
-  if (!MainMod::HasSsse3())
-    return;
-  for (const Line& line : lines) {
-    std::string padded(line.Text);
-    padded.append(MainMod::kLineSlack, ':');  // bytes that must not count
-    std::string_view text(padded.data(), line.Text.size());
-    bool taken = true;
-    std::string fast = RecordOf(
-        [&taken](std::string_view t) {
-          MainMod::ListingRecord record;
-          MainMod::TokenLine read = MainMod::ReadTokenLineFor(t, record);
-          taken = read != MainMod::TokenLine::kOther;
-          if (read == MainMod::TokenLine::kRecord)
-            MainMod::Records.Append(record);
-          return read == MainMod::TokenLine::kRecord;
-        },
-        text);
-    if (taken && fast != RecordOf(MainMod::ParseLinePlain, text))
-      Fault("the two line readers read a line apart", line.Text);
-  }
-#else
-  (void)lines;
-#endif
 }
 
 }  // namespace
@@ -429,9 +398,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             before.failure);
   }
 
-  // Where a processor lacks SSSE3 the plain reader of report-form lines runs instead.
-  CompareReportFormReaders(listing, lines);
-  CompareLineReaders(lines);
+  CheckFastStage(MainMod::FastForm::kAvx2, listing, lines);
+  CheckFastStage(MainMod::FastForm::kSsse3, listing, lines);
 
   // What the properties above leave open, the plain run settles: every byte and failure.
   plain::Outcome plain = plain::CheckRun(listing);

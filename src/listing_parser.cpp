@@ -3,10 +3,9 @@
 #include <cassert>
 #include <string>
 
-#include "file_io.h"
 #include "hex_text.h"
+#include "platform/file_io.h"
 #include "run_failure.h"
-#include "token_line.h"
 
 namespace MainMod {
 
@@ -212,8 +211,7 @@ std::uint64_t ReadTokens(Text p, Text end, unsigned& kinds) {
 
 }  // namespace
 
-// Out of line, so that ParseLine's way to the fast form stays short.
-[[gnu::noinline]] bool ParseLinePlain(std::string_view line) {
+bool ParseLine(std::string_view line) {
   const auto* begin = reinterpret_cast<Text>(line.data());
   Text end = begin + line.size();
   unsigned kinds = 0;
@@ -238,34 +236,6 @@ std::uint64_t ReadTokens(Text p, Text end, unsigned& kinds) {
   record.Check = XorOf(bytes);
   record.Note = kinds & kForeign ? '?' : ' ';
   return true;
-}
-
-#if HEXCHECK_HAVE_SSSE3
-[[gnu::target("ssse3"), gnu::flatten]] TokenLine ReadTokenLineFor(std::string_view line,
-                                                                  ListingRecord& record) {
-  return ReadTokenLine(line.data(), line.size(), record);
-}
-#endif
-
-// ParseLine hands its line to ReadTokenLine, which looks that far from its start.
-static_assert(kLineSlack >= kTokenLineReach);
-
-bool ParseLine(std::string_view line) {
-#if HEXCHECK_HAVE_SSSE3
-  if (HasSsse3()) {
-    ListingRecord record;
-    switch (ReadTokenLineFor(line, record)) {
-      case TokenLine::kNoColon:
-        return false;
-      case TokenLine::kRecord:
-        Records.Append(record);
-        return true;
-      case TokenLine::kOther:
-        break;
-    }
-  }
-#endif
-  return ParseLinePlain(line);
 }
 
 void ParseLongLine(std::uint64_t length, bool blankAfterColon) {

@@ -11,8 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "listing_reader.h"
-
 namespace MainMod {
 
 /// A listing line that holds a colon, as numbers.
@@ -87,8 +85,7 @@ extern RecordList Records;
 /// A line this long or longer cannot be checked when something follows its colon.
 inline constexpr std::size_t kLineLengthLimit = 32767;
 
-/// Reads `line` (without its line end) in one pass. The kLineSlack bytes
-/// after it must be readable, as they are for a line from a ListingReader.
+/// Reads `line` (without its line end) in one pass, one character at a time.
 /// For a line that holds a ':' it appends the line's record to Records and
 /// returns true; for any other it returns false and leaves Records alone.
 /// Throws LineFailure for a byte value above FF, an address above 7FFFFFFF,
@@ -96,11 +93,6 @@ inline constexpr std::size_t kLineLengthLimit = 32767;
 /// the colon. An eighth value that is too large because its reading joined
 /// digits across spaces gets a hint that a line holds at most eight bytes.
 bool ParseLine(std::string_view line);
-
-/// ParseLine one character at a time, for any line on any processor: what
-/// ParseLine does for the lines the fast form leaves, and the measure that
-/// form is tested against.
-bool ParseLinePlain(std::string_view line);
 
 /// The Check of eight bytes, Bytes[k] in bits 8k to 8k+7: their exclusive-or.
 inline std::uint8_t XorOf(std::uint64_t bytes) {

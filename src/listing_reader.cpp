@@ -26,7 +26,7 @@ ListingReader::ListingReader(ByteSource& source, std::size_t blockSize, std::siz
     : source_(source),
       block_size_(blockSize),
       keep_limit_(keepLimit),
-      block_(new char[blockSize + kLineSlack]()) {}
+      block_(new char[blockSize]) {}
 
 bool ListingReader::Refill() {
   pos_ = 0;
@@ -63,9 +63,7 @@ void ListingReader::Deliver(ListingLine& line, std::string_view text) {
   line.Number = ++number_;
   if (started_) {
     Add(text);
-    std::size_t size = joined_.size();
-    joined_.append(kLineSlack, '\0');
-    text = {joined_.data(), size};
+    text = joined_;
   } else {
     length_ = text.size();
     if (length_ >= keep_limit_) {

@@ -13,10 +13,6 @@
 
 namespace MainMod {
 
-/// Every line's text is followed by this many readable bytes, whatever they
-/// hold, so that its reader may load whole words past its end.
-inline constexpr std::size_t kLineSlack = 32;
-
 /// What is known of a line too long to keep, gathered as it streams past.
 struct LongLineFacts {
   bool HoldsColon = false;
@@ -29,8 +25,7 @@ struct ListingLine {
   std::uint64_t Number = 0;  // counted from 1, as the reader splits them
   std::uint64_t Length = 0;  // in characters, lone line feeds included
   bool IsLong = false;       // Length reached the reader's keep limit
-  // The whole line unless IsLong (empty then), followed by kLineSlack readable
-  // bytes; valid until the next read.
+  // The whole line unless IsLong (empty then); valid until the next read.
   std::string_view Text;
   LongLineFacts Facts;  // set only when IsLong
 };

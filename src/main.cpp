@@ -4,9 +4,9 @@
 #include <string>
 
 #include "check_run.h"
-#include "file_io.h"
+#include "platform/file_io.h"
+#include "platform/user_notice.h"
 #include "run_failure.h"
-#include "user_notice.h"
 
 namespace {
 

@@ -14,29 +14,19 @@ namespace {
 
 using Bytes = std::array<std::uint8_t, 8>;
 
-/// `parse` on a copy of `line` followed by the bytes it may look at past its
-/// end: characters that would change the record if it read them.
-bool ParseCopy(std::string_view line, bool (*parse)(std::string_view) = ParseLine) {
+/// ParseLine on a copy of `line` followed by characters that would change the
+/// record if it read them.
+bool ParseCopy(std::string_view line) {
   std::string text(line);
-  for (std::size_t i = 0; i < kLineSlack; ++i)
-    text += " :1A"[i % 4];
-  return parse(std::string_view(text).substr(0, line.size()));
+  text += " :1A :1A";
+  return ParseLine(std::string_view(text).substr(0, line.size()));
 }
 
-bool operator==(const ListingRecord& a, const ListingRecord& b) {
-  return a.Address == b.Address && a.Bytes == b.Bytes && a.Check == b.Check && a.Note == b.Note;
-}
-
-/// The record of `line`, which holds a colon, read as ParseLine does, and
-/// expected to be the one of the plain pass too.
+/// The record of `line`, which holds a colon.
 ListingRecord Parse(std::string_view line) {
-  Records.Reset();
-  EXPECT_TRUE(ParseCopy(line, ParseLinePlain));
-  ListingRecord plain = Records.Last();
   Records.Reset();
   EXPECT_TRUE(ParseCopy(line));
   EXPECT_EQ(Records.Size(), 2u);
-  EXPECT_TRUE(Records.Last() == plain) << "the plain pass reads \"" << line << "\" apart";
   return Records.Last();
 }
 

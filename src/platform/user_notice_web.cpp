@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "user_notice.h"
+#include "platform/user_notice.h"
 
 // The bytes go as they are: the page reads them in its single-byte character set.
 EM_JS(void, HandFailureToPage, (const char* text, std::size_t size),

@@ -11,7 +11,7 @@
 #include "check_run.h"
 #include "listing_encoding.h"
 #include "run_failure.h"
-#include "user_notice.h"
+#include "platform/user_notice.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "file_io.h"
-#include "user_notice.h"
+#include "platform/file_io.h"
+#include "platform/user_notice.h"
 
 namespace MainMod {
 

@@ -1,9 +1,9 @@
 // Messages on standard error, the answers and the bell on standard output.
 #include <string>
 
-#include "file_io.h"
+#include "platform/file_io.h"
+#include "platform/user_notice.h"
 #include "run_failure.h"
-#include "user_notice.h"
 
 namespace MainMod {
 

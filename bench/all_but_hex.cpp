@@ -1,0 +1,87 @@
+// Does all the work of a check run but reading hex: reads "ASM.txt" in the
+// run's 64 KiB blocks, finds each CR with memchr, keeps a 16-byte record per
+// line in the run's own RecordList and writes a 39-byte report line per line
+// through a 1 MiB buffer to "result.txt", emptied when opened. What any
+// design adds to the I/O floor at least: bench/measure.py times hexcheck against it.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "listing_parser.h"
+
+namespace {
+
+constexpr std::size_t kBlockSize = std::size_t{64} << 10;
+constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+constexpr std::string_view kReportLine = "0300 : A9 00 8D 20 C0 60 EA EA ($A4) \r\n";
+static_assert(kReportLine.size() == 39);
+
+int Fail(const char* what) {
+  std::fprintf(stderr, "all_but_hex: %s: %s\n", what, std::strerror(errno));
+  return 1;
+}
+
+bool WriteAll(int fd, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, bytes, size);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    bytes += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+int main() {
+  const int in = ::open("ASM.txt", O_RDONLY);
+  if (in < 0)
+    return Fail("ASM.txt");
+  const int out = ::open("result.txt", O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (out < 0)
+    return Fail("result.txt");
+  MainMod::Records.Reset();
+  std::unique_ptr<char[]> block(new char[kBlockSize]);
+  std::unique_ptr<char[]> buffer(new char[kBufferSize]);
+  std::size_t buffered = 0;
+  std::int32_t lineLength = 0;  // of the line that crosses a block's end so far
+  for (;;) {
+    ssize_t got = ::read(in, block.get(), kBlockSize);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got < 0)
+      return Fail("ASM.txt");
+    if (got == 0)
+      break;
+    const char* p = block.get();
+    const char* const end = p + got;
+    while (const void* found = std::memchr(p, '\r', static_cast<std::size_t>(end - p))) {
+      const char* cr = static_cast<const char*>(found);
+      MainMod::Records.AppendZero().Address = lineLength + static_cast<std::int32_t>(cr - p);
+      lineLength = 0;
+      if (kBufferSize - buffered < kReportLine.size()) {
+        if (!WriteAll(out, buffer.get(), buffered))
+          return Fail("result.txt");
+        buffered = 0;
+      }
+      std::memcpy(buffer.get() + buffered, kReportLine.data(), kReportLine.size());
+      buffered += kReportLine.size();
+      p = cr + 1;
+    }
+    lineLength += static_cast<std::int32_t>(end - p);
+  }
+  if (!WriteAll(out, buffer.get(), buffered) || ::close(out) != 0)
+    return Fail("result.txt");
+  if (::close(in) != 0)
+    return Fail("ASM.txt");
+  // Read back, so that no store can be left out.
+  return MainMod::Records.Last().Address >= 0 ? 0 : 1;
+}

@@ -1,0 +1,110 @@
+#include "fast/fast_lines.h"
+
+#include "fast/line_reader.h"
+#include "listing_parser.h"
+#include "report_line.h"
+
+namespace MainMod {
+
+namespace {
+
+#if HEXCHECK_HAVE_SSSE3
+/// The block loop with the reader that `Isa` classifies for.
+template <class Isa>
+[[gnu::target("ssse3"), gnu::always_inline]] inline TakenLines CheckLinesWith(
+    std::string_view text, ReportWriter& writer, std::int32_t& NextAddress) {
+  const char* const start = text.data();
+  const char* const end = start + text.size();
+  const char* p = start;
+  // Copies the compiler can keep in registers: the report's bytes could
+  // alias the writer, the records and the caller's NextAddress.
+  std::int32_t next = NextAddress;
+  std::uint64_t count = 0;
+  ListingRecord* slotsEnd;
+  ListingRecord* slot = Records.FreeSlots(slotsEnd);
+  char* out = writer.Space(kMaxReportLine);
+  char* outEnd = writer.SpaceEnd();
+  while (static_cast<std::size_t>(end - p) > fast::kLineReach) {
+    if (slot == slotsEnd || static_cast<std::size_t>(outEnd - out) < kMaxReportLine) {
+      // The lines first: should more room fail, the report holds every kept record.
+      writer.Commit(out);
+      Records.Keep(slot);
+      slot = Records.FreeSlots(slotsEnd);
+      out = writer.Space(kMaxReportLine);
+      outEnd = writer.SpaceEnd();
+    }
+    ListingRecord record;
+    const fast::LineRead read = fast::ReadLineAt<Isa>(p, end, record);
+    if (read.Kind == fast::LineKind::kOther)
+      break;
+    if (read.Kind == fast::LineKind::kRecord) {
+      RecordList::Fill(*slot++, record);
+      // Seven address digits at most: always below 7FFFFFF8, which has a next address.
+      out = PutReportLineSsse3(out, record, next, record.Address + 8);
+    }
+    p = read.Next;
+    ++count;
+  }
+  writer.Commit(out);
+  Records.Keep(slot);
+  NextAddress = next;
+  return {static_cast<std::size_t>(p - start), count};
+}
+
+// Flattened: the reader can only be inlined into code built for its
+// instruction set too.
+[[gnu::target("ssse3"), gnu::flatten]] TakenLines CheckFastLinesSsse3(std::string_view text,
+                                                                      ReportWriter& writer,
+                                                                      std::int32_t& NextAddress) {
+  return CheckLinesWith<fast::line_reader_detail::Ssse3>(text, writer, NextAddress);
+}
+
+[[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] TakenLines CheckFastLinesAvx2(
+    std::string_view text, ReportWriter& writer, std::int32_t& NextAddress) {
+  return CheckLinesWith<fast::line_reader_detail::Avx2>(text, writer, NextAddress);
+}
+#endif
+
+}  // namespace
+
+bool CanRun(FastForm form) {
+  switch (form) {
+#if HEXCHECK_HAVE_SSSE3
+    case FastForm::kAvx2:
+      return HasAvx2();
+    case FastForm::kSsse3:
+      return HasSsse3();
+#endif
+    case FastForm::kNone:
+      return true;
+    default:
+      return false;
+  }
+}
+
+TakenLines CheckFastLinesIn(FastForm form, std::string_view text,
+                            [[maybe_unused]] ReportWriter& writer,
+                            [[maybe_unused]] std::int32_t& NextAddress) {
+  if (text.size() <= fast::kLineReach)
+    return {};
+  switch (form) {
+#if HEXCHECK_HAVE_SSSE3
+    case FastForm::kAvx2:
+      return CheckFastLinesAvx2(text, writer, NextAddress);
+    case FastForm::kSsse3:
+      return CheckFastLinesSsse3(text, writer, NextAddress);
+#endif
+    default:
+      return {};
+  }
+}
+
+TakenLines CheckFastLines(std::string_view text, ReportWriter& writer, std::int32_t& NextAddress) {
+  // Chosen once per process.
+  static const FastForm form = CanRun(FastForm::kAvx2)    ? FastForm::kAvx2
+                               : CanRun(FastForm::kSsse3) ? FastForm::kSsse3
+                                                          : FastForm::kNone;
+  return CheckFastLinesIn(form, text, writer, NextAddress);
+}
+
+}  // namespace MainMod

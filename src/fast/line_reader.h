@@ -1,0 +1,299 @@
+// The fast stage's reader: one listing line read straight from the block, its
+// first 32 characters classified at once, with AVX2 where the processor has it
+// and SSSE3 elsewhere. It takes the lines most listings are made of (an
+// address of up to seven hex digits, the colon, up to eight tokens of two hex
+// digits of either case, each after one space, perhaps spaces and a comment
+// after the eighth) and lines without a colon, and leaves every other line to
+// ParseLine.
+#ifndef HEXCHECK_FAST_LINE_READER_H_
+#define HEXCHECK_FAST_LINE_READER_H_
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "hex_text.h"
+#include "listing_parser.h"
+#include "processor.h"
+
+namespace MainMod::fast {
+
+/// How far the reader looks from a line's start: more bytes than this must
+/// follow the start in the block.
+inline constexpr std::size_t kLineReach = 64;
+
+/// What the reader made of a line.
+enum class LineKind {
+  kNoColon,  // a line without a colon: nothing to write
+  kRecord,   // a line with a colon, read into its record
+  kOther,    // a line for ParseLine, or one that ends past the block
+};
+
+struct LineRead {
+  LineKind Kind;
+  const char* Next;  // the start of the line after it, unless kOther
+};
+
+#if HEXCHECK_HAVE_SSSE3
+
+namespace line_reader_detail {
+
+// The kinds of character, one bit each; a character of none ends a hex reading.
+constexpr char kDigit = 1, kCapital = 2, kSmall = 4, kSpace = 8, kColon = 16;
+constexpr char kHex = kDigit | kCapital | kSmall;
+
+/// For a line whose colon is at `Colon` (0 to 7): the kinds each of its first
+/// 32 places needs (none past the eighth token), and where its digits lie, as
+/// shuffles of its first two sixteen characters: the address's digits moved
+/// to end at place 7, and the first and second digit of each token.
+struct ColonPlaces {
+  char Needs[32];
+  char Address[16];
+  char Firsts[2][16];
+  char Seconds[2][16];
+};
+
+constexpr ColonPlaces MakeColonPlaces(int colon) {
+  ColonPlaces places{};
+  for (int i = 0; i < 32; ++i) {
+    int inTokens = i - colon - 1;
+    places.Needs[i] = i < colon       ? kHex
+                      : i == colon    ? kColon
+                      : inTokens < 24 ? (inTokens % 3 == 0 ? kSpace : kHex)
+                                      : 0;
+  }
+  for (int i = 0; i < 16; ++i) {
+    int at = i - 8 + colon;
+    places.Address[i] = static_cast<char>(i < 8 && at >= 0 ? at : -1);
+  }
+  for (int half = 0; half < 2; ++half) {
+    for (int k = 0; k < 16; ++k) {
+      int first = colon + 2 + 3 * k - 16 * half, second = first + 1;
+      places.Firsts[half][k] = static_cast<char>(k < 8 && first >= 0 && first < 16 ? first : -1);
+      places.Seconds[half][k] =
+          static_cast<char>(k < 8 && second >= 0 && second < 16 ? second : -1);
+    }
+  }
+  return places;
+}
+
+alignas(32) inline constexpr ColonPlaces kColonPlaces[8] = {
+    MakeColonPlaces(0), MakeColonPlaces(1), MakeColonPlaces(2), MakeColonPlaces(3),
+    MakeColonPlaces(4), MakeColonPlaces(5), MakeColonPlaces(6), MakeColonPlaces(7)};
+
+/// The bytes that the tokens of a line fill, by the number of characters
+/// after its colon (1 to 24): 0 where these do not make whole tokens.
+constexpr std::array<std::uint64_t, 25> MakeTokenBytes() {
+  std::array<std::uint64_t, 25> all{};
+  for (int n = 3; n <= 24; n += 3)
+    all[n] = n == 24 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n / 3)) - 1;
+  return all;
+}
+inline constexpr std::array<std::uint64_t, 25> kTokenBytes = MakeTokenBytes();
+
+constexpr unsigned kTokensSize = 24;
+
+/// Places 0 to n - 1 (n at most 32).
+inline std::uint32_t Below(unsigned n) {
+  return static_cast<std::uint32_t>((std::uint64_t{1} << n) - 1);
+}
+
+// Each kind is a set of high half-bytes times a set of low ones, so a
+// character's kinds are those its high half-byte allows and its low one
+// too; bytes from 128 up allow none.
+#define HEXCHECK_KINDS_BY_HIGH \
+  0, 0, kSpace, kDigit | kColon, kCapital, 0, kSmall, 0, 0, 0, 0, 0, 0, 0, 0, 0
+#define HEXCHECK_KINDS_BY_LOW \
+  kDigit | kSpace, kHex, kHex, kHex, kHex, kHex, kHex, kDigit, kDigit, kDigit, kColon, 0, 0, 0, 0, 0
+// A digit's value is its low half-byte, plus 9 for a letter.
+#define HEXCHECK_LETTER_ADDS 0, 0, 0, 0, 9, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0
+
+/// The first 32 characters of a line, classified: a bit for each place.
+struct Classified {
+  std::uint32_t Misfits;  // places whose character is not of a kind they need
+  std::uint32_t Small;    // small letters
+  __m128i Values[2];      // each character's value as a hex digit
+};
+
+[[gnu::target("ssse3")]] inline __m128i Load(const char* text) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+}
+
+/// Bit i for each of the 32 characters at `p` that is `c`.
+[[gnu::target("ssse3")]] inline std::uint32_t Places32(const char* p, char c) {
+  const __m128i wanted = _mm_set1_epi8(c);
+  return static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(Load(p), wanted))) |
+         std::uint32_t{
+             static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(Load(p + 16), wanted)))}
+             << 16;
+}
+
+/// Classifies sixteen characters at a time.
+struct Ssse3 {
+  [[gnu::target("ssse3")]] static std::uint32_t Places(const char* p, char c) {
+    return Places32(p, c);
+  }
+  /// The 32 characters at `p` classified, for a line whose colon is at `colon`.
+  [[gnu::target("ssse3")]] static Classified Classify(const char* p, unsigned colon) {
+    const __m128i byHigh = _mm_setr_epi8(HEXCHECK_KINDS_BY_HIGH);
+    const __m128i byLow = _mm_setr_epi8(HEXCHECK_KINDS_BY_LOW);
+    const __m128i letterAdds = _mm_setr_epi8(HEXCHECK_LETTER_ADDS);
+    const __m128i lowHalf = _mm_set1_epi8(0x0F), none = _mm_setzero_si128();
+    Classified classified{0, 0, {}};
+    for (int i = 0; i < 2; ++i) {
+      const __m128i text = Load(p + 16 * i);
+      const __m128i high = _mm_and_si128(_mm_srli_epi16(text, 4), lowHalf);
+      const __m128i low = _mm_and_si128(text, lowHalf);
+      const __m128i kinds =
+          _mm_and_si128(_mm_shuffle_epi8(byHigh, high), _mm_shuffle_epi8(byLow, low));
+      const __m128i needs = Load(kColonPlaces[colon].Needs + 16 * i);
+      classified.Misfits |= std::uint32_t{static_cast<std::uint16_t>(_mm_movemask_epi8(
+                                _mm_cmpeq_epi8(_mm_and_si128(kinds, needs), none)))}
+                            << (16 * i);
+      // kSmall, bit 2, moved up to bit 7 of its byte.
+      classified.Small |=
+          std::uint32_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_slli_epi16(kinds, 5)))}
+          << (16 * i);
+      classified.Values[i] = _mm_add_epi8(low, _mm_shuffle_epi8(letterAdds, high));
+    }
+    return classified;
+  }
+};
+
+/// Classifies all 32 characters at once.
+struct Avx2 {
+  [[gnu::target("avx2")]] static __m256i Load32(const char* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  }
+  [[gnu::target("avx2")]] static std::uint32_t Places(const char* p, char c) {
+    return static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(Load32(p), _mm256_set1_epi8(c))));
+  }
+  [[gnu::target("avx2")]] static Classified Classify(const char* p, unsigned colon) {
+    const __m256i byHigh = _mm256_setr_epi8(HEXCHECK_KINDS_BY_HIGH, HEXCHECK_KINDS_BY_HIGH);
+    const __m256i byLow = _mm256_setr_epi8(HEXCHECK_KINDS_BY_LOW, HEXCHECK_KINDS_BY_LOW);
+    const __m256i letterAdds = _mm256_setr_epi8(HEXCHECK_LETTER_ADDS, HEXCHECK_LETTER_ADDS);
+    const __m256i lowHalf = _mm256_set1_epi8(0x0F);
+    const __m256i text = Load32(p);
+    const __m256i high = _mm256_and_si256(_mm256_srli_epi16(text, 4), lowHalf);
+    const __m256i low = _mm256_and_si256(text, lowHalf);
+    const __m256i kinds =
+        _mm256_and_si256(_mm256_shuffle_epi8(byHigh, high), _mm256_shuffle_epi8(byLow, low));
+    const __m256i needs = Load32(kColonPlaces[colon].Needs);
+    const __m256i values = _mm256_add_epi8(low, _mm256_shuffle_epi8(letterAdds, high));
+    return {static_cast<std::uint32_t>(_mm256_movemask_epi8(
+                _mm256_cmpeq_epi8(_mm256_and_si256(kinds, needs), _mm256_setzero_si256()))),
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi16(kinds, 5))),
+            {_mm256_castsi256_si128(values), _mm256_extracti128_si256(values, 1)}};
+  }
+};
+
+#undef HEXCHECK_KINDS_BY_HIGH
+#undef HEXCHECK_KINDS_BY_LOW
+#undef HEXCHECK_LETTER_ADDS
+
+/// Whether `c`, met after the eighth token and the spaces that follow it,
+/// ends that token's hex reading: any character but a hex digit, a space, a
+/// colon, a tab, a line feed or a CR. None of these has a place in a listing.
+inline bool EndsHexReading(char c) {
+  return (kDigitValues[static_cast<unsigned char>(c)] & 16) && c != ' ' && c != ':' && c != '\t' &&
+         c != '\n' && c != '\r';
+}
+
+/// The start of the line after the one that ends at `cr`, inside the block.
+inline const char* AfterLineEnd(const char* cr) {
+  return cr + 1 + (cr[1] == '\n');
+}
+
+}  // namespace line_reader_detail
+
+/// Reads the line that starts at `p`, as ParseLine would, where more than
+/// kLineReach bytes of the block follow `p` and the block ends at `end`;
+/// `Isa` classifies its characters. A line with a colon goes into `record`
+/// (kRecord); a line without one within the reach is kNoColon. Every other
+/// line is kOther, and so is one whose CR is the block's last byte, as the
+/// line feed after it is not yet known, or one too long to check.
+template <class Isa>
+[[gnu::target("ssse3")]] inline LineRead ReadLineAt(const char* p, const char* end,
+                                                    ListingRecord& record) {
+  using namespace line_reader_detail;
+  // Most lines end within 32 characters: further only for the others.
+  std::uint64_t crs = Isa::Places(p, '\r'), colons = Isa::Places(p, ':');
+  if (crs == 0) {
+    crs |= std::uint64_t{Isa::Places(p + 32, '\r')} << 32;
+    colons |= std::uint64_t{Isa::Places(p + 32, ':')} << 32;
+  }
+  // The line's length where it ends within the reach.
+  const unsigned length = crs ? static_cast<unsigned>(__builtin_ctzll(crs)) : kLineReach;
+  const std::uint64_t inLine = crs ? (crs & -crs) - 1 : ~std::uint64_t{0};
+  const char* cr = p + length;
+  if ((colons & inLine) == 0)
+    return crs ? LineRead{LineKind::kNoColon, AfterLineEnd(cr)} : LineRead{LineKind::kOther, p};
+  const auto colon = static_cast<unsigned>(__builtin_ctzll(colons));
+  if (colon > 7)
+    return {LineKind::kOther, p};
+  const unsigned afterColon = length - colon - 1;  // the characters after it
+  if (afterColon == 0) {
+    record = ListingRecord{};  // nothing after the colon
+    return {LineKind::kRecord, AfterLineEnd(cr)};
+  }
+
+  const Classified line = Isa::Classify(p, colon);
+  std::uint64_t bytes = afterColon < kTokensSize ? kTokenBytes[afterColon] : ~std::uint64_t{0};
+  // The address, the colon and the tokens.
+  const std::uint32_t read = Below(colon + 1 + std::min(afterColon, kTokensSize));
+  if (bytes == 0 || (line.Misfits & read) != 0)
+    return {LineKind::kOther, p};
+  bool foreign = (line.Small & read) != 0;
+  if (afterColon > kTokensSize) {
+    // After the eighth token: spaces, which its reading drops, then the line
+    // end or a character that ends the reading; the rest counts only for
+    // the note, which that character sets, and for the line's length.
+    const char* stop = p + colon + 1 + kTokensSize;
+    while (stop != p + kLineReach && *stop == ' ')
+      ++stop;
+    if (stop == p + kLineReach)
+      return {LineKind::kOther, p};
+    if (*stop != '\r') {
+      if (!EndsHexReading(*stop))
+        return {LineKind::kOther, p};
+      foreign = true;
+      if (!crs) {
+        cr = static_cast<const char*>(
+            std::memchr(p + kLineReach, '\r', static_cast<std::size_t>(end - (p + kLineReach))));
+        if (cr == nullptr || end - cr < 2 || static_cast<std::size_t>(cr - p) >= kLineLengthLimit)
+          return {LineKind::kOther, p};
+      }
+    }
+  }
+
+  // The address: its digits moved to end at place 7, then joined in pairs.
+  const ColonPlaces& places = kColonPlaces[colon];
+  const __m128i addressDigits = _mm_shuffle_epi8(line.Values[0], Load(places.Address));
+  const __m128i pairs = _mm_maddubs_epi16(addressDigits, _mm_set1_epi16(0x0110));
+  const auto halves = static_cast<std::uint64_t>(
+      _mm_cvtsi128_si64(_mm_madd_epi16(pairs, _mm_set1_epi32(0x00010100))));
+  const __m128i firsts = _mm_or_si128(_mm_shuffle_epi8(line.Values[0], Load(places.Firsts[0])),
+                                      _mm_shuffle_epi8(line.Values[1], Load(places.Firsts[1])));
+  const __m128i seconds = _mm_or_si128(_mm_shuffle_epi8(line.Values[0], Load(places.Seconds[0])),
+                                       _mm_shuffle_epi8(line.Values[1], Load(places.Seconds[1])));
+  // Digits are below 16: shifted up, none crosses into the next byte.
+  bytes &= static_cast<std::uint64_t>(
+      _mm_cvtsi128_si64(_mm_or_si128(_mm_slli_epi16(firsts, 4), seconds)));
+
+  record.Address =
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(halves << 16 | halves >> 32));
+  std::memcpy(record.Bytes.data(), &bytes, sizeof bytes);
+  record.Check = XorOf(bytes);
+  // Only the space, the digits, the colon and the capital hex letters belong in a listing.
+  record.Note = foreign ? '?' : ' ';
+  return {LineKind::kRecord, AfterLineEnd(cr)};
+}
+
+#endif
+
+}  // namespace MainMod::fast
+
+#endif  // HEXCHECK_FAST_LINE_READER_H_

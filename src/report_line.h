@@ -1,0 +1,264 @@
+// The report line of one record: its record text, the break marker where the
+// addresses stop following each other in steps of eight, the digit-pattern
+// flags and the line end. Every way of checking a line writes it with these.
+#ifndef HEXCHECK_REPORT_LINE_H_
+#define HEXCHECK_REPORT_LINE_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "hex_text.h"
+#include "listing_parser.h"
+#include "processor.h"
+
+namespace MainMod {
+
+inline constexpr std::string_view kLineEnd = "\r\n";
+
+/// Shown where the addresses stop following each other in steps of eight.
+inline constexpr std::string_view kMarkerLine = "#########################";
+
+/// The flags of a line, each written where two or more of its eight bytes
+/// pass its test, in this order.
+inline constexpr std::string_view kFlagTexts[] = {" {8x}", " {x8}", " {Bx}", " {xB}"};
+
+/// The record text: address, bytes, check and note.
+inline constexpr std::size_t kRecordTextSize = 37;
+
+/// The longest report line: record text, marker, all four flags, line end.
+inline constexpr std::size_t kMaxReportLine = kRecordTextSize + kLineEnd.size() +
+                                              kMarkerLine.size() + kLineEnd.size() + 4 * 5 +
+                                              kLineEnd.size();
+
+[[noreturn]] void FailNoAddressAfter(std::int32_t address);
+
+/// The address that follows `address`, NextAddress after its record. Throws
+/// LineFailure where that does not fit a signed 32-bit integer.
+inline std::int32_t AddressAfter(std::int32_t address) {
+  if (address > INT32_MAX - 8)
+    FailNoAddressAfter(address);
+  return address + 8;
+}
+
+namespace report_line_detail {
+
+inline char* Put(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+inline char* PutHexByte(char* out, std::uint8_t value) {
+  const HexPair& pair = kHexPairs[value];
+  out[0] = pair.High;
+  out[1] = pair.Low;
+  return out + 2;
+}
+
+/// " HH" and one byte more for each byte value, so that each is one store.
+struct SpacedHex {
+  char Text[4];
+};
+constexpr std::array<SpacedHex, 256> MakeSpacedHex() {
+  std::array<SpacedHex, 256> all{};
+  for (int i = 0; i < 256; ++i)
+    all[i] = {{' ', "0123456789ABCDEF"[i >> 4], "0123456789ABCDEF"[i & 15], ' '}};
+  return all;
+}
+inline constexpr std::array<SpacedHex, 256> kSpacedHex = MakeSpacedHex();
+
+/// The flag texts of a line for each set of flags (bit i for kFlagTexts[i]).
+struct FlagSetText {
+  char Text[5 * 4];
+  std::uint8_t Size;
+};
+constexpr std::array<FlagSetText, 16> MakeFlagSetTexts() {
+  std::array<FlagSetText, 16> all{};
+  for (std::size_t set = 0; set < all.size(); ++set) {
+    for (std::size_t i = 0; i < 4; ++i) {
+      if (set & (std::size_t{1} << i)) {
+        for (char c : kFlagTexts[i])
+          all[set].Text[all[set].Size++] = c;
+      }
+    }
+  }
+  return all;
+}
+inline constexpr std::array<FlagSetText, 16> kFlagSetTexts = MakeFlagSetTexts();
+
+constexpr std::uint64_t kEveryByte = 0x0101010101010101;
+constexpr std::uint64_t kEveryDigit = 0x1111111111111111;
+
+/// Bit 3 of each half-byte of `bytes` that equals `digit`, and no other bit.
+inline std::uint64_t DigitsEqualTo(std::uint64_t bytes, std::uint8_t digit) {
+  std::uint64_t miss = bytes ^ digit * kEveryDigit;  // 0 in the half-bytes that match
+  // Adding 7 to the low three bits carries into bit 3 unless they are 0; no
+  // sum runs over into the next half-byte.
+  return ~(((miss & 7 * kEveryDigit) + 7 * kEveryDigit) | miss) & 8 * kEveryDigit;
+}
+
+/// Whether two or more of the places set in `places` are.
+inline unsigned TwoOrMore(std::uint64_t places) {
+  return (places & (places - 1)) != 0;  // clearing the lowest leaves some
+}
+
+}  // namespace report_line_detail
+
+/// Writes the record text of `record` at `out` and returns its end; writes
+/// one byte past it.
+inline char* PutRecordTextPlain(char* out, const ListingRecord& record) {
+  using namespace report_line_detail;
+  // The last four characters of HexAddress(Address): the low 16 bits.
+  out = PutHexByte(out, static_cast<std::uint8_t>(record.Address >> 8));
+  out = PutHexByte(out, static_cast<std::uint8_t>(record.Address));
+  out = Put(out, " :");
+  for (std::uint8_t byte : record.Bytes) {
+    std::memcpy(out, kSpacedHex[byte].Text, 4);
+    out += 3;
+  }
+  out = Put(out, " ($");
+  out = PutHexByte(out, record.Check);
+  *out++ = ')';
+  *out++ = record.Note;
+  return out;
+}
+
+/// The marker on lines of its own, where `address` is not `NextAddress` and
+/// an address is expected at all (NextAddress is not 0).
+inline char* PutBreakMarker(char* out, std::int32_t address, std::int32_t NextAddress) {
+  using namespace report_line_detail;
+  if (address != NextAddress && NextAddress != 0) {
+    out = Put(out, kLineEnd);
+    out = Put(out, kMarkerLine);
+    out = Put(out, kLineEnd);
+  }
+  return out;
+}
+
+/// The flags of eight bytes as a set, bit i for kFlagTexts[i]: all four
+/// tests worked out at once.
+inline unsigned FlagSetPlain(const std::array<std::uint8_t, 8>& eight) {
+  using namespace report_line_detail;
+  std::uint64_t bytes;
+  std::memcpy(&bytes, eight.data(), sizeof bytes);
+  const std::uint64_t highs = 0x80 * kEveryByte, lows = 0x08 * kEveryByte;
+  const std::uint64_t eights = DigitsEqualTo(bytes, 0x8), bs = DigitsEqualTo(bytes, 0xB);
+  return TwoOrMore(eights & highs) | TwoOrMore(eights & lows) << 1 | TwoOrMore(bs & highs) << 2 |
+         TwoOrMore(bs & lows) << 3;
+}
+
+#if HEXCHECK_HAVE_SSSE3
+/// PutRecordTextPlain sixteen characters at a time, on processors with SSSE3;
+/// writes up to 48 bytes from `out`.
+[[gnu::target("ssse3")]] inline char* PutRecordTextSsse3(char* out, const ListingRecord& record) {
+  // The address's two low bytes, the eight bytes and the check, each split
+  // into its two hex digits, high first: 22 digits.
+  std::uint64_t bytes;
+  std::memcpy(&bytes, record.Bytes.data(), sizeof bytes);
+  const auto address = static_cast<std::uint16_t>(record.Address);
+  __m128i values = _mm_slli_si128(_mm_cvtsi64_si128(static_cast<long long>(bytes)), 2);
+  values = _mm_insert_epi16(values, static_cast<std::uint16_t>(address << 8 | address >> 8), 0);
+  values = _mm_insert_epi16(values, record.Check, 5);
+  const __m128i lowHalf = _mm_set1_epi8(0x0F);
+  const __m128i highs = _mm_and_si128(_mm_srli_epi16(values, 4), lowHalf);
+  const __m128i lows = _mm_and_si128(values, lowHalf);
+  const __m128i digits =
+      _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F');
+  const __m128i first = _mm_shuffle_epi8(digits, _mm_unpacklo_epi8(highs, lows));   // 0-15
+  const __m128i second = _mm_shuffle_epi8(digits, _mm_unpackhi_epi8(highs, lows));  // 16-21
+  // The digits in their places (-1 for a place of the frame), then the frame.
+  const __m128i text0 = _mm_or_si128(
+      _mm_shuffle_epi8(first, _mm_setr_epi8(0, 1, 2, 3, -1, -1, -1, 4, 5, -1, 6, 7, -1, 8, 9, -1)),
+      _mm_setr_epi8(0, 0, 0, 0, ' ', ':', ' ', 0, 0, ' ', 0, 0, ' ', 0, 0, ' '));
+  const __m128i text1 = _mm_or_si128(
+      _mm_or_si128(_mm_shuffle_epi8(first, _mm_setr_epi8(10, 11, -1, 12, 13, -1, 14, 15, -1, -1, -1,
+                                                         -1, -1, -1, -1, -1)),
+                   _mm_shuffle_epi8(second, _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1,
+                                                          -1, 2, 3, -1, -1))),
+      _mm_setr_epi8(0, 0, ' ', 0, 0, ' ', 0, 0, ' ', 0, 0, ' ', 0, 0, ' ', '('));
+  const __m128i text2 = _mm_or_si128(
+      _mm_shuffle_epi8(second,
+                       _mm_setr_epi8(-1, 4, 5, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
+      _mm_setr_epi8('$', 0, 0, ')', record.Note, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), text0);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), text1);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), text2);
+  return out + 37;
+}
+
+/// FlagSetPlain with SSSE3: the half-bytes of the eight bytes in one register,
+/// and the places that match each digit counted with one sum.
+[[gnu::target("ssse3")]] inline unsigned FlagSetSsse3(const std::array<std::uint8_t, 8>& record) {
+  std::uint64_t bytes;
+  std::memcpy(&bytes, record.data(), sizeof bytes);
+  const __m128i values = _mm_cvtsi64_si128(static_cast<long long>(bytes));
+  const __m128i lowHalf = _mm_set1_epi8(0x0F), one = _mm_set1_epi8(1);
+  // The high digits in places 0-7, the low ones in 8-15.
+  const __m128i digits = _mm_unpacklo_epi64(_mm_and_si128(_mm_srli_epi16(values, 4), lowHalf),
+                                            _mm_and_si128(values, lowHalf));
+  // Each sum of absolute differences adds up one half: how many high digits
+  // match in byte 0, how many low ones in byte 8.
+  const __m128i eights = _mm_sad_epu8(
+      _mm_and_si128(_mm_cmpeq_epi8(digits, _mm_set1_epi8(0x8)), one), _mm_setzero_si128());
+  const __m128i bs = _mm_sad_epu8(_mm_and_si128(_mm_cmpeq_epi8(digits, _mm_set1_epi8(0xB)), one),
+                                  _mm_setzero_si128());
+  // The counts in the order of kFlagTexts: {8x}, {x8}, {Bx}, {xB}.
+  const __m128i counts =
+      _mm_shuffle_epi8(_mm_or_si128(eights, _mm_slli_si128(bs, 1)),
+                       _mm_setr_epi8(0, 8, 1, 9, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(counts, one)));
+}
+#endif
+
+/// The texts of the flags in `flagSet`. Writes up to 20 bytes whatever the flags.
+inline char* PutFlags(char* out, unsigned flagSet) {
+  const report_line_detail::FlagSetText& texts = report_line_detail::kFlagSetTexts[flagSet];
+  // The whole text is copied whatever its size: one copy costs less than a
+  // branch on which flags a line has, which cannot be guessed.
+  std::memcpy(out, texts.Text, sizeof texts.Text);
+  return out + texts.Size;
+}
+
+inline char* PutLineEnd(char* out) {
+  return report_line_detail::Put(out, kLineEnd);
+}
+
+/// After the record text: the marker, then NextAddress moved on to
+/// `following`, the flags of `flagSet` and the line end.
+inline char* PutLineAfterText(char* out, const ListingRecord& record, std::int32_t& NextAddress,
+                              std::int32_t following, unsigned flagSet) {
+  out = PutBreakMarker(out, record.Address, NextAddress);
+  NextAddress = following;
+  out = PutFlags(out, flagSet);
+  return PutLineEnd(out);
+}
+
+/// Writes the report line of `record` at `out`, which has room for
+/// kMaxReportLine bytes, and returns its end. `NextAddress` is the address
+/// the record should have; it becomes `following`, the record's AddressAfter.
+/// In the fastest form this processor has.
+char* PutReportLine(char* out, const ListingRecord& record, std::int32_t& NextAddress,
+                    std::int32_t following);
+
+/// PutReportLine one character at a time, on any processor.
+inline char* PutReportLinePlain(char* out, const ListingRecord& record, std::int32_t& NextAddress,
+                                std::int32_t following) {
+  return PutLineAfterText(PutRecordTextPlain(out, record), record, NextAddress, following,
+                          FlagSetPlain(record.Bytes));
+}
+
+#if HEXCHECK_HAVE_SSSE3
+/// PutReportLinePlain sixteen characters at a time, where the processor has SSSE3.
+[[gnu::target("ssse3")]] inline char* PutReportLineSsse3(char* out, const ListingRecord& record,
+                                                         std::int32_t& NextAddress,
+                                                         std::int32_t following) {
+  return PutLineAfterText(PutRecordTextSsse3(out, record), record, NextAddress, following,
+                          FlagSetSsse3(record.Bytes));
+}
+#endif
+
+}  // namespace MainMod
+
+#endif  // HEXCHECK_REPORT_LINE_H_
