@@ -192,16 +192,6 @@ int OpenFifoForWriting(const fs::path& path, std::chrono::seconds patience) {
   }
 }
 
-bool WriteAllTo(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n <= 0)
-      return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 // A closed terminal or the out-of-memory killer stops a run where it stands:
 // what it leaves must be the new report's beginning, never the rest of an old
 // one after it. The listing comes through a pipe held open, so the run is
@@ -225,7 +215,7 @@ TEST_F(EndToEndTest, KilledRunLeavesOnlyABeginningOfTheNewReport) {
   pid_t pid = StartInBackground();
   ASSERT_GT(pid, 0);
   int feed = OpenFifoForWriting(Listing(), std::chrono::seconds(60));
-  bool fed = feed >= 0 && WriteAllTo(feed, listing);
+  bool fed = feed >= 0 && hexcheck_test::WriteAllTo(feed, listing);
   // The report buffer holds less than the new report: wait for its first write.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   std::string report;

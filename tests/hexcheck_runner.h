@@ -37,6 +37,12 @@ std::string MissingFileReason();
 std::string SystemReason(unsigned long error);
 #endif
 
+#ifndef _WIN32
+/// Writes all of `bytes` to `fd`, through short writes and signals; false
+/// once that fails, as when the reader has gone.
+bool WriteAllTo(int fd, std::string_view bytes);
+#endif
+
 /// What a run shows: exit status (-1 if it did not exit), standard output, standard error.
 struct RunResult {
   int status = -1;

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,6 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using hexcheck_test::ReadFile;
+using hexcheck_test::WriteAllTo;
 
 class MemoryBoundTest : public hexcheck_test::HexcheckFolderTest {
  protected:
@@ -153,24 +153,11 @@ long PipeCapacity(int fd) {
 #endif
 }
 
-/// Writes all of `bytes` to `fd`; false once the reader has gone.
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 bool Feed(int fd, char fill, std::size_t size) {
   const std::string block(1 << 16, fill);
   for (std::size_t n; size > 0; size -= n) {
     n = std::min(size, block.size());
-    if (!WriteAll(fd, {block.data(), n}))
+    if (!WriteAllTo(fd, {block.data(), n}))
       return false;
   }
   return true;
@@ -215,7 +202,7 @@ TEST_F(MemoryBoundTest, ListingThatNeverEndsStaysBounded) {
     ::close(listing[0]);
     // A write returns once the pipe has room for it: when it has taken n
     // bytes, hexcheck has read all but what the pipe holds.
-    bool fed = WriteAll(listing[1], c.head) &&
+    bool fed = WriteAllTo(listing[1], c.head) &&
                Feed(listing[1], c.fill, kEarly + static_cast<std::size_t>(unread) - c.head.size());
     long early = PeakKibOf(pid);
     fed = fed && Feed(listing[1], c.fill, kLate - kEarly);
