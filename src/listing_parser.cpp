@@ -87,8 +87,12 @@ std::string_view Between(Text begin, Text end) {
   throw LineFailure("address " + HexDigitsRead(text) + " is out of range (at most 7FFFFFFF)");
 }
 
+std::string ByteTooLarge(std::string_view token) {
+  return "byte value " + HexDigitsRead(token) + " does not fit in a byte";
+}
+
 [[noreturn, gnu::cold]] void FailByte(std::string_view token) {
-  throw LineFailure("byte value " + HexDigitsRead(token) + " does not fit in a byte");
+  throw LineFailure(ByteTooLarge(token));
 }
 
 /// Whether the hex reading of `text` drops a space between two of its digits.
@@ -111,7 +115,7 @@ bool DropsSpaceBetweenDigits(std::string_view text) {
 
 /// The eighth value, read from `rest`, the rest of the line, does not fit.
 [[noreturn, gnu::cold]] void FailEighthByte(std::string_view rest) {
-  std::string message = "byte value " + HexDigitsRead(rest) + " does not fit in a byte";
+  std::string message = ByteTooLarge(rest);
   // Joined across spaces, it reads like a typing error in one byte; mostly it
   // is more bytes than eight, or an assembler's mnemonic after them.
   if (DropsSpaceBetweenDigits(rest))
