@@ -1,12 +1,10 @@
 // hexcheck: checks a hand-typed machine-code listing, "ASM.txt", into "result.txt".
 #include <cstring>
-#include <new>
 #include <string>
 
 #include "check_run.h"
 #include "platform/file_io.h"
 #include "platform/user_notice.h"
-#include "run_failure.h"
 
 namespace {
 
@@ -49,14 +47,5 @@ int main(int argc, char** argv) {
     MainMod::ShowUsageError(std::string("unexpected argument '") + unexpected + "'", Usage());
     return 2;
   }
-  try {
-    MainMod::Main();
-  } catch (const MainMod::RunFailure& failure) {
-    MainMod::ShowFailure(failure.what());
-    return 1;
-  } catch (const std::bad_alloc&) {
-    MainMod::ShowFailure("out of memory");
-    return 1;
-  }
-  return 0;
+  return MainMod::ExitStatusOf(MainMod::Main);
 }

@@ -4,13 +4,11 @@
 
 #include <cstddef>
 #include <memory>
-#include <new>
 #include <string_view>
 
 #include "byte_stream.h"
 #include "check_run.h"
 #include "listing_encoding.h"
-#include "run_failure.h"
 #include "platform/user_notice.h"
 
 namespace {
@@ -26,21 +24,14 @@ extern "C" {
 /// 0 after the bell, or 1 after the failure's message; either way the report
 /// holds what hexcheck would have written to "result.txt".
 EMSCRIPTEN_KEEPALIVE int CheckListing(const char* listing, std::size_t size) {
-  try {
+  return MainMod::ExitStatusOf([&] {
     Report.reset();
     Report = std::make_unique<MainMod::MemorySink>();
     MainMod::MemorySource source(std::string_view(listing, size));
     MainMod::ListingText text(source, MainMod::kListingName);
     MainMod::CheckRun(text, *Report);
-  } catch (const MainMod::RunFailure& failure) {
-    MainMod::ShowFailure(failure.what());
-    return 1;
-  } catch (const std::bad_alloc&) {
-    MainMod::ShowFailure("out of memory");
-    return 1;
-  }
-  MainMod::SoundBell();
-  return 0;
+    MainMod::SoundBell();
+  });
 }
 
 EMSCRIPTEN_KEEPALIVE const char* ReportData() {

@@ -5,7 +5,10 @@
 #ifndef HEXCHECK_USER_NOTICE_H_
 #define HEXCHECK_USER_NOTICE_H_
 
+#include <new>
 #include <string_view>
+
+#include "run_failure.h"
 
 namespace MainMod {
 
@@ -36,6 +39,22 @@ void ShowUsageError(std::string_view problem, std::string_view usage);
 /// Sounds the bell once, at the end of a run that went through. Throws
 /// RunFailure where the bell is written to a stream and that fails.
 void SoundBell();
+
+/// Runs `run`, the program's work, and tells of the failure that ends it.
+/// Returns the exit status: 0 when it went through, 1 after a failure.
+template <typename Run>
+int ExitStatusOf(Run run) {
+  try {
+    run();
+  } catch (const RunFailure& failure) {
+    ShowFailure(failure.what());
+    return 1;
+  } catch (const std::bad_alloc&) {
+    ShowFailure("out of memory");
+    return 1;
+  }
+  return 0;
+}
 
 }  // namespace MainMod
 
