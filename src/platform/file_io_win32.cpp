@@ -206,12 +206,10 @@ void WriteStandardError(std::string_view text) {
     }
     return;
   }
-  while (!text.empty()) {
-    unsigned int chunk = static_cast<unsigned int>(std::min<std::size_t>(text.size(), INT_MAX));
-    int n = ::_write(2, text.data(), chunk);
-    if (n <= 0)
-      return;
-    text.remove_prefix(static_cast<std::size_t>(n));
+  try {
+    WriteAll(2, text, "standard error");
+  } catch (const RunFailure&) {
+    // There is nowhere left to tell of it.
   }
 }
 
