@@ -69,9 +69,10 @@ constexpr std::array<SpacedHex, 256> MakeSpacedHex() {
 }
 inline constexpr std::array<SpacedHex, 256> kSpacedHex = MakeSpacedHex();
 
-/// The flag texts of a line for each set of flags (bit i for kFlagTexts[i]).
-struct FlagSetText {
-  char Text[5 * 4];
+/// The flag texts of a line for each set of flags (bit i for kFlagTexts[i]),
+/// then the line end.
+struct alignas(32) FlagSetText {
+  char Text[5 * 4 + kLineEnd.size()];
   std::uint8_t Size;
 };
 constexpr std::array<FlagSetText, 16> MakeFlagSetTexts() {
@@ -83,6 +84,8 @@ constexpr std::array<FlagSetText, 16> MakeFlagSetTexts() {
           all[set].Text[all[set].Size++] = c;
       }
     }
+    for (char c : kLineEnd)
+      all[set].Text[all[set].Size++] = c;
   }
   return all;
 }
@@ -212,17 +215,14 @@ inline unsigned FlagSetPlain(const std::array<std::uint8_t, 8>& eight) {
 }
 #endif
 
-/// The texts of the flags in `flagSet`. Writes up to 20 bytes whatever the flags.
-inline char* PutFlags(char* out, unsigned flagSet) {
+/// The texts of the flags in `flagSet`, then the line end. Writes 22 bytes
+/// whatever the flags.
+inline char* PutFlagsAndLineEnd(char* out, unsigned flagSet) {
   const report_line_detail::FlagSetText& texts = report_line_detail::kFlagSetTexts[flagSet];
   // The whole text is copied whatever its size: one copy costs less than a
   // branch on which flags a line has, which cannot be guessed.
   std::memcpy(out, texts.Text, sizeof texts.Text);
   return out + texts.Size;
-}
-
-inline char* PutLineEnd(char* out) {
-  return report_line_detail::Put(out, kLineEnd);
 }
 
 /// After the record text: the marker, then NextAddress moved on to
@@ -231,8 +231,7 @@ inline char* PutLineAfterText(char* out, const ListingRecord& record, std::int32
                               std::int32_t following, unsigned flagSet) {
   out = PutBreakMarker(out, record.Address, NextAddress);
   NextAddress = following;
-  out = PutFlags(out, flagSet);
-  return PutLineEnd(out);
+  return PutFlagsAndLineEnd(out, flagSet);
 }
 
 /// Writes the report line of `record` at `out`, which has room for

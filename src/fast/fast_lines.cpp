@@ -1,5 +1,7 @@
 #include "fast/fast_lines.h"
 
+#include <algorithm>
+
 #include "fast/line_reader.h"
 #include "listing_parser.h"
 #include "report_line.h"
@@ -15,38 +17,51 @@ template <class Isa>
     std::string_view text, ReportWriter& writer, std::int32_t& NextAddress) {
   const char* const start = text.data();
   const char* const end = start + text.size();
+  const char* const last = end - fast::kLineReach;  // the reader needs more after a line's start
   const char* p = start;
   // Copies the compiler can keep in registers: the report's bytes could
   // alias the writer, the records and the caller's NextAddress.
   std::int32_t next = NextAddress;
   std::uint64_t count = 0;
-  ListingRecord* slotsEnd;
-  ListingRecord* slot = Records.FreeSlots(slotsEnd);
-  char* out = writer.Space(kMaxReportLine);
-  char* outEnd = writer.SpaceEnd();
-  while (static_cast<std::size_t>(end - p) > fast::kLineReach) {
-    if (slot == slotsEnd || static_cast<std::size_t>(outEnd - out) < kMaxReportLine) {
+  ListingRecord* slot = nullptr;
+  char* out = nullptr;
+  // How many more lines the records' chunk and the report's room both take.
+  std::size_t room = 0;
+  while (p < last) {
+    if (room == 0) {
       // The lines first: should more room fail, the report holds every kept record.
-      writer.Commit(out);
-      Records.Keep(slot);
+      if (out != nullptr) {
+        writer.Commit(out);
+        Records.Keep(slot);
+      }
+      ListingRecord* slotsEnd;
       slot = Records.FreeSlots(slotsEnd);
       out = writer.Space(kMaxReportLine);
-      outEnd = writer.SpaceEnd();
+      room = std::min(static_cast<std::size_t>(slotsEnd - slot),
+                      static_cast<std::size_t>(writer.SpaceEnd() - out) / kMaxReportLine);
     }
+    // Seven address digits at most: always below 7FFFFFF8, which has a next address.
+    const auto keep = [&](const ListingRecord& record, unsigned flagSet) {
+      RecordList::Fill(*slot++, record);
+      out = PutLineAfterText(PutRecordTextSsse3(out, record), record, next, record.Address + 8,
+                             flagSet);
+    };
     ListingRecord record;
     const fast::LineRead read = fast::ReadLineAt<Isa>(p, end, record);
-    if (read.Kind == fast::LineKind::kOther)
+    if (read.Kind == fast::LineKind::kRecord)
+      keep(record, read.FlagSet);
+    else if (read.Kind == fast::LineKind::kEmpty)
+      keep(ListingRecord{}, 0);
+    else if (read.Kind == fast::LineKind::kOther)
       break;
-    if (read.Kind == fast::LineKind::kRecord) {
-      RecordList::Fill(*slot++, record);
-      // Seven address digits at most: always below 7FFFFFF8, which has a next address.
-      out = PutReportLineSsse3(out, record, next, record.Address + 8);
-    }
     p = read.Next;
     ++count;
+    --room;
   }
-  writer.Commit(out);
-  Records.Keep(slot);
+  if (out != nullptr) {
+    writer.Commit(out);
+    Records.Keep(slot);
+  }
   NextAddress = next;
   return {static_cast<std::size_t>(p - start), count};
 }

@@ -27,36 +27,44 @@ inline constexpr std::size_t kLineReach = 64;
 /// What the reader made of a line.
 enum class LineKind {
   kNoColon,  // a line without a colon: nothing to write
-  kRecord,   // a line with a colon, read into its record
+  kRecord,   // a line with a colon and more after it, read into its record
+  kEmpty,    // a line with a colon and nothing after it: an empty record
   kOther,    // a line for ParseLine, or one that ends past the block
 };
 
 struct LineRead {
   LineKind Kind;
-  const char* Next;  // the start of the line after it, unless kOther
+  const char* Next;      // the start of the line after it, unless kOther
+  unsigned FlagSet = 0;  // the flags of a kRecord line, as FlagSetPlain gives them
 };
 
 #if HEXCHECK_HAVE_SSSE3
 
 namespace line_reader_detail {
 
-// The kinds of character, one bit each; a character of none ends a hex reading.
-constexpr char kDigit = 1, kCapital = 2, kSmall = 4, kSpace = 8, kColon = 16;
+// The kinds of character, one bit each. Each kind is a set of high
+// half-bytes times a set of low ones, so a character's kinds are those its
+// high half-byte allows and its low one too; bytes from 128 up allow none.
+// One classification gives the line end, the colon, the places each place
+// of the colon needs, the small letters and the digits that the flags count.
+constexpr char kDigit = 1, kCapital = 2, kSmall = 4, kSpace = 8, kColon = 16, kCr = 32, kEight = 64;
+constexpr char kB = static_cast<char>(-128);  // 'B' or 'b'
 constexpr char kHex = kDigit | kCapital | kSmall;
 
 /// For a line whose colon is at `Colon` (0 to 7): the kinds each of its first
 /// 32 places needs (none past the eighth token), and where its digits lie, as
 /// shuffles of its first two sixteen characters: the address's digits moved
-/// to end at place 7, and the first and second digit of each token.
-struct ColonPlaces {
+/// to end at place 7, and each token's two digits side by side.
+struct alignas(32) ColonPlaces {
   char Needs[32];
+  std::uint32_t Reach;  // the places of the address, the colon and all eight tokens
   char Address[16];
-  char Firsts[2][16];
-  char Seconds[2][16];
+  char Pairs[2][16];
 };
 
 constexpr ColonPlaces MakeColonPlaces(int colon) {
   ColonPlaces places{};
+  places.Reach = static_cast<std::uint32_t>((std::uint64_t{1} << (colon + 25)) - 1);
   for (int i = 0; i < 32; ++i) {
     int inTokens = i - colon - 1;
     places.Needs[i] = i < colon       ? kHex
@@ -70,10 +78,8 @@ constexpr ColonPlaces MakeColonPlaces(int colon) {
   }
   for (int half = 0; half < 2; ++half) {
     for (int k = 0; k < 16; ++k) {
-      int first = colon + 2 + 3 * k - 16 * half, second = first + 1;
-      places.Firsts[half][k] = static_cast<char>(k < 8 && first >= 0 && first < 16 ? first : -1);
-      places.Seconds[half][k] =
-          static_cast<char>(k < 8 && second >= 0 && second < 16 ? second : -1);
+      int at = colon + 2 + 3 * (k / 2) + k % 2 - 16 * half;
+      places.Pairs[half][k] = static_cast<char>(at >= 0 && at < 16 ? at : -1);
     }
   }
   return places;
@@ -84,37 +90,53 @@ alignas(32) inline constexpr ColonPlaces kColonPlaces[8] = {
     MakeColonPlaces(4), MakeColonPlaces(5), MakeColonPlaces(6), MakeColonPlaces(7)};
 
 /// The bytes that the tokens of a line fill, by the number of characters
-/// after its colon (1 to 24): 0 where these do not make whole tokens.
-constexpr std::array<std::uint64_t, 25> MakeTokenBytes() {
-  std::array<std::uint64_t, 25> all{};
-  for (int n = 3; n <= 24; n += 3)
-    all[n] = n == 24 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n / 3)) - 1;
+/// after its colon within the reach: 0 where up to 24 do not make whole
+/// tokens, all eight from 24 on.
+constexpr std::array<std::uint64_t, 64> MakeTokenBytes() {
+  std::array<std::uint64_t, 64> all{};
+  for (int n = 3; n < 24; n += 3)
+    all[n] = (std::uint64_t{1} << (8 * n / 3)) - 1;
+  for (int n = 24; n < 64; ++n)
+    all[n] = ~std::uint64_t{0};
   return all;
 }
-inline constexpr std::array<std::uint64_t, 25> kTokenBytes = MakeTokenBytes();
+inline constexpr std::array<std::uint64_t, 64> kTokenBytes = MakeTokenBytes();
 
 constexpr unsigned kTokensSize = 24;
 
-/// Places 0 to n - 1 (n at most 32).
-inline std::uint32_t Below(unsigned n) {
-  return static_cast<std::uint32_t>((std::uint64_t{1} << n) - 1);
+/// The places of the tokens' first and second digits, twice, for a line
+/// whose colon is at `colon`: the places each flag's test looks at, in the
+/// order of the flags.
+struct FlagPlaces {
+  alignas(16) char Places[16];
+};
+
+constexpr FlagPlaces MakeFlagPlaces(int colon) {
+  std::uint32_t firsts = 0;
+  for (int k = 0; k < 8; ++k)
+    firsts |= std::uint32_t{1} << (colon + 2 + 3 * k);
+  const std::uint32_t places[4] = {firsts, firsts << 1, firsts, firsts << 1};
+  FlagPlaces all{};
+  for (int i = 0; i < 16; ++i)
+    all.Places[i] = static_cast<char>(places[i / 4] >> (8 * (i % 4)) & 0xFF);
+  return all;
 }
 
-// Each kind is a set of high half-bytes times a set of low ones, so a
-// character's kinds are those its high half-byte allows and its low one
-// too; bytes from 128 up allow none.
+inline constexpr FlagPlaces kFlagPlaces[8] = {
+    MakeFlagPlaces(0), MakeFlagPlaces(1), MakeFlagPlaces(2), MakeFlagPlaces(3),
+    MakeFlagPlaces(4), MakeFlagPlaces(5), MakeFlagPlaces(6), MakeFlagPlaces(7)};
+
 #define HEXCHECK_KINDS_BY_HIGH \
-  0, 0, kSpace, kDigit | kColon, kCapital, 0, kSmall, 0, 0, 0, 0, 0, 0, 0, 0, 0
-#define HEXCHECK_KINDS_BY_LOW \
-  kDigit | kSpace, kHex, kHex, kHex, kHex, kHex, kHex, kDigit, kDigit, kDigit, kColon, 0, 0, 0, 0, 0
+  kCr, 0, kSpace, kDigit | kColon | kEight, kCapital | kB, 0, kSmall | kB, 0, 0, 0, 0, 0, 0, 0, 0, 0
+#define HEXCHECK_KINDS_BY_LOW                                                                \
+  kDigit | kSpace, kHex, kHex | kB, kHex, kHex, kHex, kHex, kDigit, kDigit | kEight, kDigit, \
+      kColon, 0, 0, kCr, 0, 0
 // A digit's value is its low half-byte, plus 9 for a letter.
 #define HEXCHECK_LETTER_ADDS 0, 0, 0, 0, 9, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0
 
-/// The first 32 characters of a line, classified: a bit for each place.
-struct Classified {
-  std::uint32_t Misfits;  // places whose character is not of a kind they need
-  std::uint32_t Small;    // small letters
-  __m128i Values[2];      // each character's value as a hex digit
+/// The places of the first 32 characters of a line that have each kind.
+struct KindPlaces {
+  std::uint32_t Crs, Colons, Small, Eights, Bs;
 };
 
 [[gnu::target("ssse3")]] inline __m128i Load(const char* text) {
@@ -132,38 +154,56 @@ struct Classified {
 
 /// Classifies sixteen characters at a time.
 struct Ssse3 {
+  struct Classified {
+    __m128i Kinds[2];
+    __m128i Values[2];  // each character's value as a hex digit
+  };
   [[gnu::target("ssse3")]] static std::uint32_t Places(const char* p, char c) {
     return Places32(p, c);
   }
-  /// The 32 characters at `p` classified, for a line whose colon is at `colon`.
-  [[gnu::target("ssse3")]] static Classified Classify(const char* p, unsigned colon) {
+  [[gnu::target("ssse3")]] static Classified Classify(const char* p) {
     const __m128i byHigh = _mm_setr_epi8(HEXCHECK_KINDS_BY_HIGH);
     const __m128i byLow = _mm_setr_epi8(HEXCHECK_KINDS_BY_LOW);
     const __m128i letterAdds = _mm_setr_epi8(HEXCHECK_LETTER_ADDS);
-    const __m128i lowHalf = _mm_set1_epi8(0x0F), none = _mm_setzero_si128();
-    Classified classified{0, 0, {}};
+    const __m128i lowHalf = _mm_set1_epi8(0x0F);
+    Classified line;
     for (int i = 0; i < 2; ++i) {
       const __m128i text = Load(p + 16 * i);
       const __m128i high = _mm_and_si128(_mm_srli_epi16(text, 4), lowHalf);
       const __m128i low = _mm_and_si128(text, lowHalf);
-      const __m128i kinds =
-          _mm_and_si128(_mm_shuffle_epi8(byHigh, high), _mm_shuffle_epi8(byLow, low));
-      const __m128i needs = Load(kColonPlaces[colon].Needs + 16 * i);
-      classified.Misfits |= std::uint32_t{static_cast<std::uint16_t>(_mm_movemask_epi8(
-                                _mm_cmpeq_epi8(_mm_and_si128(kinds, needs), none)))}
-                            << (16 * i);
-      // kSmall, bit 2, moved up to bit 7 of its byte.
-      classified.Small |=
-          std::uint32_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_slli_epi16(kinds, 5)))}
-          << (16 * i);
-      classified.Values[i] = _mm_add_epi8(low, _mm_shuffle_epi8(letterAdds, high));
+      line.Kinds[i] = _mm_and_si128(_mm_shuffle_epi8(byHigh, high), _mm_shuffle_epi8(byLow, low));
+      line.Values[i] = _mm_add_epi8(low, _mm_shuffle_epi8(letterAdds, high));
     }
-    return classified;
+    return line;
+  }
+  /// The places whose kinds have bit 7 - `shift`.
+  template <int shift>
+  [[gnu::target("ssse3")]] static std::uint32_t Having(const Classified& line) {
+    return static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_slli_epi16(line.Kinds[0], shift))) |
+           std::uint32_t{
+               static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_slli_epi16(line.Kinds[1], shift)))}
+               << 16;
+  }
+  /// The places whose character is not of a kind it needs, for a line
+  /// whose colon is at `colon`.
+  [[gnu::target("ssse3")]] static std::uint32_t Misfits(const Classified& line, unsigned colon) {
+    std::uint32_t misfits = 0;
+    for (int i = 0; i < 2; ++i) {
+      const __m128i needs = Load(kColonPlaces[colon].Needs + 16 * i);
+      misfits |= std::uint32_t{static_cast<std::uint16_t>(_mm_movemask_epi8(
+                     _mm_cmpeq_epi8(_mm_and_si128(line.Kinds[i], needs), _mm_setzero_si128())))}
+                 << (16 * i);
+    }
+    return misfits;
   }
 };
 
 /// Classifies all 32 characters at once.
 struct Avx2 {
+  struct Classified {
+    __m256i Kinds;
+    __m128i Values[2];
+  };
   [[gnu::target("avx2")]] static __m256i Load32(const char* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   }
@@ -171,7 +211,7 @@ struct Avx2 {
     return static_cast<std::uint32_t>(
         _mm256_movemask_epi8(_mm256_cmpeq_epi8(Load32(p), _mm256_set1_epi8(c))));
   }
-  [[gnu::target("avx2")]] static Classified Classify(const char* p, unsigned colon) {
+  [[gnu::target("avx2")]] static Classified Classify(const char* p) {
     const __m256i byHigh = _mm256_setr_epi8(HEXCHECK_KINDS_BY_HIGH, HEXCHECK_KINDS_BY_HIGH);
     const __m256i byLow = _mm256_setr_epi8(HEXCHECK_KINDS_BY_LOW, HEXCHECK_KINDS_BY_LOW);
     const __m256i letterAdds = _mm256_setr_epi8(HEXCHECK_LETTER_ADDS, HEXCHECK_LETTER_ADDS);
@@ -179,20 +219,32 @@ struct Avx2 {
     const __m256i text = Load32(p);
     const __m256i high = _mm256_and_si256(_mm256_srli_epi16(text, 4), lowHalf);
     const __m256i low = _mm256_and_si256(text, lowHalf);
-    const __m256i kinds =
-        _mm256_and_si256(_mm256_shuffle_epi8(byHigh, high), _mm256_shuffle_epi8(byLow, low));
-    const __m256i needs = Load32(kColonPlaces[colon].Needs);
     const __m256i values = _mm256_add_epi8(low, _mm256_shuffle_epi8(letterAdds, high));
-    return {static_cast<std::uint32_t>(_mm256_movemask_epi8(
-                _mm256_cmpeq_epi8(_mm256_and_si256(kinds, needs), _mm256_setzero_si256()))),
-            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi16(kinds, 5))),
+    return {_mm256_and_si256(_mm256_shuffle_epi8(byHigh, high), _mm256_shuffle_epi8(byLow, low)),
             {_mm256_castsi256_si128(values), _mm256_extracti128_si256(values, 1)}};
+  }
+  template <int shift>
+  [[gnu::target("avx2")]] static std::uint32_t Having(const Classified& line) {
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi16(line.Kinds, shift)));
+  }
+  [[gnu::target("avx2")]] static std::uint32_t Misfits(const Classified& line, unsigned colon) {
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
+        _mm256_and_si256(line.Kinds, Load32(kColonPlaces[colon].Needs)), _mm256_setzero_si256())));
   }
 };
 
 #undef HEXCHECK_KINDS_BY_HIGH
 #undef HEXCHECK_KINDS_BY_LOW
 #undef HEXCHECK_LETTER_ADDS
+
+/// The places of each kind in `line`, classified by `Isa`.
+template <class Isa>
+[[gnu::target("ssse3")]] inline KindPlaces PlacesOfKinds(const typename Isa::Classified& line) {
+  // Each kind's bit moved up to bit 7 of its byte, which is what is collected.
+  return {Isa::template Having<2>(line), Isa::template Having<3>(line),
+          Isa::template Having<5>(line), Isa::template Having<1>(line),
+          Isa::template Having<0>(line)};
+}
 
 /// Whether `c`, met after the eighth token and the spaces that follow it,
 /// ends that token's hex reading: any character but a hex digit, a space, a
@@ -211,16 +263,19 @@ inline const char* AfterLineEnd(const char* cr) {
 
 /// Reads the line that starts at `p`, as ParseLine would, where more than
 /// kLineReach bytes of the block follow `p` and the block ends at `end`;
-/// `Isa` classifies its characters. A line with a colon goes into `record`
-/// (kRecord); a line without one within the reach is kNoColon. Every other
+/// `Isa` classifies its characters. A line with a colon and more goes into
+/// `record` (kRecord); one with nothing after the colon is kEmpty, and one
+/// without a colon within the reach kNoColon. Every other
 /// line is kOther, and so is one whose CR is the block's last byte, as the
 /// line feed after it is not yet known, or one too long to check.
 template <class Isa>
 [[gnu::target("ssse3")]] inline LineRead ReadLineAt(const char* p, const char* end,
                                                     ListingRecord& record) {
   using namespace line_reader_detail;
+  const typename Isa::Classified line = Isa::Classify(p);
+  const KindPlaces kinds = PlacesOfKinds<Isa>(line);
   // Most lines end within 32 characters: further only for the others.
-  std::uint64_t crs = Isa::Places(p, '\r'), colons = Isa::Places(p, ':');
+  std::uint64_t crs = kinds.Crs, colons = kinds.Colons;
   if (crs == 0) {
     crs |= std::uint64_t{Isa::Places(p + 32, '\r')} << 32;
     colons |= std::uint64_t{Isa::Places(p + 32, ':')} << 32;
@@ -235,18 +290,16 @@ template <class Isa>
   if (colon > 7)
     return {LineKind::kOther, p};
   const unsigned afterColon = length - colon - 1;  // the characters after it
-  if (afterColon == 0) {
-    record = ListingRecord{};  // nothing after the colon
-    return {LineKind::kRecord, AfterLineEnd(cr)};
-  }
+  if (afterColon == 0)
+    return {LineKind::kEmpty, AfterLineEnd(cr)};
 
-  const Classified line = Isa::Classify(p, colon);
-  std::uint64_t bytes = afterColon < kTokensSize ? kTokenBytes[afterColon] : ~std::uint64_t{0};
+  const ColonPlaces& places = kColonPlaces[colon];
+  std::uint64_t bytes = kTokenBytes[afterColon];
   // The address, the colon and the tokens.
-  const std::uint32_t read = Below(colon + 1 + std::min(afterColon, kTokensSize));
-  if (bytes == 0 || (line.Misfits & read) != 0)
+  const std::uint32_t read = static_cast<std::uint32_t>(inLine) & places.Reach;
+  if (bytes == 0 || (Isa::Misfits(line, colon) & read) != 0)
     return {LineKind::kOther, p};
-  bool foreign = (line.Small & read) != 0;
+  bool foreign = (kinds.Small & read) != 0;
   if (afterColon > kTokensSize) {
     // After the eighth token: spaces, which its reading drops, then the line
     // end or a character that ends the reading; the rest counts only for
@@ -270,18 +323,15 @@ template <class Isa>
   }
 
   // The address: its digits moved to end at place 7, then joined in pairs.
-  const ColonPlaces& places = kColonPlaces[colon];
+  const __m128i joinPair = _mm_set1_epi16(0x0110);  // the first digit times 16, plus the second
   const __m128i addressDigits = _mm_shuffle_epi8(line.Values[0], Load(places.Address));
-  const __m128i pairs = _mm_maddubs_epi16(addressDigits, _mm_set1_epi16(0x0110));
-  const auto halves = static_cast<std::uint64_t>(
-      _mm_cvtsi128_si64(_mm_madd_epi16(pairs, _mm_set1_epi32(0x00010100))));
-  const __m128i firsts = _mm_or_si128(_mm_shuffle_epi8(line.Values[0], Load(places.Firsts[0])),
-                                      _mm_shuffle_epi8(line.Values[1], Load(places.Firsts[1])));
-  const __m128i seconds = _mm_or_si128(_mm_shuffle_epi8(line.Values[0], Load(places.Seconds[0])),
-                                       _mm_shuffle_epi8(line.Values[1], Load(places.Seconds[1])));
-  // Digits are below 16: shifted up, none crosses into the next byte.
-  bytes &= static_cast<std::uint64_t>(
-      _mm_cvtsi128_si64(_mm_or_si128(_mm_slli_epi16(firsts, 4), seconds)));
+  const auto halves = static_cast<std::uint64_t>(_mm_cvtsi128_si64(
+      _mm_madd_epi16(_mm_maddubs_epi16(addressDigits, joinPair), _mm_set1_epi32(0x00010100))));
+  // Each token's two digits, side by side, then joined; digits are below 16.
+  const __m128i pairs = _mm_or_si128(_mm_shuffle_epi8(line.Values[0], Load(places.Pairs[0])),
+                                     _mm_shuffle_epi8(line.Values[1], Load(places.Pairs[1])));
+  const __m128i joined = _mm_maddubs_epi16(pairs, joinPair);
+  bytes &= static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi16(joined, joined)));
 
   record.Address =
       static_cast<std::int32_t>(static_cast<std::uint32_t>(halves << 16 | halves >> 32));
@@ -289,7 +339,18 @@ template <class Isa>
   record.Check = XorOf(bytes);
   // Only the space, the digits, the colon and the capital hex letters belong in a listing.
   record.Note = foreign ? '?' : ' ';
-  return {LineKind::kRecord, AfterLineEnd(cr)};
+  // The flags, the four tests at once: the places of the tokens read whose
+  // first, then second digit is 8, then B, each set with its lowest cleared.
+  const __m128i digits = _mm_and_si128(
+      _mm_shuffle_epi32(_mm_cvtsi64_si128(static_cast<long long>(
+                            (kinds.Eights & read) | std::uint64_t{kinds.Bs & read} << 32)),
+                        _MM_SHUFFLE(1, 1, 0, 0)),
+      Load(kFlagPlaces[colon].Places));
+  const __m128i rest = _mm_and_si128(digits, _mm_add_epi32(digits, _mm_set1_epi32(-1)));
+  const auto flagSet = static_cast<unsigned>(_mm_movemask_ps(
+                           _mm_castsi128_ps(_mm_cmpeq_epi32(rest, _mm_setzero_si128())))) ^
+                       15;
+  return {LineKind::kRecord, AfterLineEnd(cr), flagSet};
 }
 
 #endif

@@ -101,8 +101,10 @@ std::unique_ptr<FileSink> OpenReport(const std::string& name, const FileSource& 
   if (info.st_dev == listingInfo.st_dev && info.st_ino == listingInfo.st_ino) {
     throw RunFailure(name + ": is the same file as " + listing.Name());
   }
-  // Devices and pipes cannot be truncated, and need not be.
-  if (S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0)
+  // Devices and pipes cannot be truncated, and need not be. A file that is
+  // already empty is left as it is: on ext4, truncating a file has its close
+  // write it out at once, which a new report need not wait for.
+  if (S_ISREG(info.st_mode) && info.st_size != 0 && ::ftruncate(fd, 0) != 0)
     FailWithErrno(name, errno);
   return report;
 }
