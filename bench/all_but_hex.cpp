@@ -1,13 +1,19 @@
 // Does all the work of a check run but reading hex: reads "ASM.txt" in the
 // run's 64 KiB blocks, finds each CR with memchr, keeps a 16-byte record per
 // line in the run's own RecordList and writes a 39-byte report line per line
-// through a 1 MiB buffer to "result.txt", emptied when opened. What any
-// design adds to the I/O floor at least: bench/measure.py times hexcheck against it.
+// through a 1 MiB buffer to "result.txt", emptied when opened. Given the size
+// of hexcheck's report of the listing, which also holds flags and break
+// markers, it writes that many bytes, the rest in more such lines at the end.
+// What any design adds to the I/O floor at least: bench/measure.py times
+// hexcheck against it.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -41,7 +47,8 @@ bool WriteAll(int fd, const char* bytes, std::size_t size) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const std::uint64_t reportSize = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 0;
   const int in = ::open("ASM.txt", O_RDONLY);
   if (in < 0)
     return Fail("ASM.txt");
@@ -52,6 +59,7 @@ int main() {
   std::unique_ptr<char[]> block(new char[kBlockSize]);
   std::unique_ptr<char[]> buffer(new char[kBufferSize]);
   std::size_t buffered = 0;
+  std::uint64_t written = 0;
   std::int32_t lineLength = 0;  // of the line that crosses a block's end so far
   for (;;) {
     ssize_t got = ::read(in, block.get(), kBlockSize);
@@ -70,6 +78,7 @@ int main() {
       if (kBufferSize - buffered < kReportLine.size()) {
         if (!WriteAll(out, buffer.get(), buffered))
           return Fail("result.txt");
+        written += buffered;
         buffered = 0;
       }
       std::memcpy(buffer.get() + buffered, kReportLine.data(), kReportLine.size());
@@ -77,6 +86,18 @@ int main() {
       p = cr + 1;
     }
     lineLength += static_cast<std::int32_t>(end - p);
+  }
+  for (std::uint64_t total = written + buffered; total < reportSize;) {
+    const std::size_t size =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kReportLine.size(), reportSize - total));
+    if (kBufferSize - buffered < size) {
+      if (!WriteAll(out, buffer.get(), buffered))
+        return Fail("result.txt");
+      buffered = 0;
+    }
+    std::memcpy(buffer.get() + buffered, kReportLine.data(), size);
+    buffered += size;
+    total += size;
   }
   if (!WriteAll(out, buffer.get(), buffered) || ::close(out) != 0)
     return Fail("result.txt");

@@ -13,8 +13,9 @@ adds to it the memory of the run's records (record_memory keeps as many records
 as the listing has lines with a colon, in the run's own RecordList), which no
 parser can save, and shows what is left to the parsing; last, all_but_hex does
 all the work of a run but reading hex (the run's blocks, a memchr for each CR,
-a 16-byte record and a 39-byte report line per line, the report emptied): the
-least that any design adds to the floor. Then hexcheck, the I/O floor and
+a 16-byte record and a 39-byte report line per line, as many bytes in all as
+hexcheck's report, the report emptied): the least that any design adds to the
+floor. Then hexcheck, the I/O floor and
 all_but_hex once more with result.txt removed before each (outside the
 timing): a first run in a folder, with no earlier report to empty. The bounds hold for
 the ratios to the I/O floor and to all_but_hex, on a rerun and on a first run. The sizes: the
@@ -101,6 +102,7 @@ class Bench:
         # (listing, this build's seconds, the other's seconds, the rounds' ratios)
         self.versus_rows = []
         self.expected = {}
+        self.all_but_hex_in = {}  # by folder
         self.failed = False
         self.over = []
         if args.checksums:
@@ -118,6 +120,9 @@ class Bench:
         subprocess.run([self.args.make_listing, "--shape", shape, str(lines),
                         os.path.join(folder, "ASM.txt")], check=True)
         self.hexcheck_run(folder, shape, lines)
+        # all_but_hex writes as many bytes as hexcheck's report holds.
+        self.all_but_hex_in[folder] = (
+            f"{self.all_but_hex} {os.path.getsize(os.path.join(folder, 'result.txt'))}")
         if self.versus:
             report = os.path.join(folder, "result.txt")
             ours = sha256(report)
@@ -209,7 +214,7 @@ class Bench:
                 if status != 0:
                     sys.exit(f"measure.py: record_memory failed with status {status}")
                 kept.append(seconds)
-                nohex.append(self.timed(self.all_but_hex, folder, "all_but_hex"))
+                nohex.append(self.timed(self.all_but_hex_in[folder], folder, "all_but_hex"))
             # A first run: no earlier report to empty, for any. Apart
             # from the runs above, whose files it would leave in another state.
             for round_ in range(self.args.runs):
@@ -218,7 +223,7 @@ class Bench:
                 remove_report(folder)
                 fresh_floors.append(run(FLOOR, folder)[0])
                 remove_report(folder)
-                fresh_nohex.append(self.timed(self.all_but_hex, folder, "all_but_hex"))
+                fresh_nohex.append(self.timed(self.all_but_hex_in[folder], folder, "all_but_hex"))
             self.versus_row(f"{title}, {lines:,} lines", ours, theirs)
             self.versus_row(f"{title}, no earlier report", fresh, fresh_theirs)
             listing = os.path.join(folder, "ASM.txt")
@@ -276,12 +281,12 @@ class Bench:
                 # cat copies inside the kernel (copy_file_range) where it can.
                 copies.append(run("exec dd if=ASM.txt of=result.txt bs=1M status=none",
                                   folder)[0])
-                nohex.append(self.timed(self.all_but_hex, folder, "all_but_hex"))
+                nohex.append(self.timed(self.all_but_hex_in[folder], folder, "all_but_hex"))
             for round_ in range(self.args.runs):
                 fresh.append(self.both_runs(folder, "typed", lines, round_, fresh_others,
                                             before=remove_report)[0])
                 remove_report(folder)
-                fresh_nohex.append(self.timed(self.all_but_hex, folder, "all_but_hex"))
+                fresh_nohex.append(self.timed(self.all_but_hex_in[folder], folder, "all_but_hex"))
             self.versus_row(f"the typed listing, {lines:,} lines", ours, others)
             self.versus_row(f"the typed listing, {lines:,} lines, no earlier report", fresh,
                             fresh_others)
