@@ -71,14 +71,15 @@ const std::string kLeftLine = "0400:\t01" + std::string(80, ' ');
 const std::string kLeftReport =
     "0400 : 01 00 00 00 00 00 00 00 ($01)?\r\n#########################\r\n\r\n";
 
-/// Whether the stage takes `line`, given alone; every form must take the
-/// same lines, and leave for them what the plain way leaves: the same
-/// report line and record.
-bool TakenAsThePlainWay(std::string_view line, std::string_view lineEnd = "\r\n") {
+/// Whether the stage takes `line`, given alone (before `after`, a line it
+/// never takes); every form must take the same lines, and leave for them
+/// what the plain way leaves: the same report line and record.
+bool TakenAsThePlainWay(std::string_view line, std::string_view lineEnd = "\r\n",
+                        std::string_view after = kLeftLine) {
   const std::string text = std::string(line) + std::string(lineEnd);
   std::vector<FastRun> runs;
   for (FastForm form : Forms())
-    runs.push_back(RunFast(form, text + kLeftLine));
+    runs.push_back(RunFast(form, text + std::string(after)));
   if (runs.front().Taken.Count == 0) {
     for (const FastRun& fast : runs) {
       EXPECT_EQ(fast.Taken.Count, 0u) << '"' << line << '"';
@@ -200,6 +201,29 @@ TEST_F(FastLinesTest, ReadsEveryValueInEveryPlace) {
       for (char& c : line)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
       EXPECT_TRUE(TakenAsThePlainWay(line)) << line;
+    }
+  }
+}
+
+// Each flag from each pair of tokens, of lines of two to eight tokens, with
+// the colon at every place an address can end: the places the flags look at
+// move with the colon and end with the tokens, whatever digits follow them.
+TEST_F(FastLinesTest, FlagsOfEveryPairOfTokensAtEveryPlaceOfTheColon) {
+  // A line the stage never takes (nine characters before its colon), all 8s and Bs.
+  const std::string eightsAndBs = "8B8B8B8B8: 8B 8B 8B 8B" + std::string(80, ' ');
+  for (std::string_view digits : {"80"sv, "08"sv, "B0"sv, "0B"sv, "b0"sv, "0b"sv}) {
+    for (std::size_t colon = 0; colon <= 7; ++colon) {
+      for (std::size_t tokens = 2; tokens <= 8; ++tokens) {
+        for (std::size_t first = 0; first < tokens; ++first) {
+          for (std::size_t second = first + 1; second < tokens; ++second) {
+            std::string line = std::string("1234567").substr(7 - colon) + ":";
+            for (std::size_t k = 0; k < tokens; ++k)
+              line += " " + std::string(k == first || k == second ? digits : "00"sv);
+            EXPECT_TRUE(TakenAsThePlainWay(line)) << '"' << line << '"';
+            EXPECT_TRUE(TakenAsThePlainWay(line, "\r\n", eightsAndBs)) << '"' << line << '"';
+          }
+        }
+      }
     }
   }
 }
