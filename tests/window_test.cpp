@@ -186,6 +186,24 @@ void PressOk(HWND box) {
   ::SendMessageTimeoutW(buttons[0], BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs, &ignored);
 }
 
+/// Waits for `process` to exit, ending it once its time is up, and closes its
+/// handles: its exit status, or -1 where it had none (ended, or died of an
+/// exception, as 0xC0000005 and the like are no exit status).
+int AwaitExit(const PROCESS_INFORMATION& process) {
+  int status = -1;
+  if (::WaitForSingleObject(process.hProcess, kExitTimeoutMs) == WAIT_OBJECT_0) {
+    DWORD code = 0;
+    if (::GetExitCodeProcess(process.hProcess, &code) && code < 0x80000000u)
+      status = static_cast<int>(code);
+  } else {
+    ::TerminateProcess(process.hProcess, 255);
+    ::WaitForSingleObject(process.hProcess, kExitTimeoutMs);
+  }
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  return status;
+}
+
 /// Starts hexcheckw.exe with `args` in `dir`, with nothing but what Explorer
 /// gives it (no console, no standard handles); reads the first window it shows
 /// and presses OK there; returns once it has exited, or its time is up.
@@ -216,16 +234,7 @@ WindowRun RunWindowProgram(const std::wstring& args, const fs::path& dir) {
     if (static_cast<LONG>(::GetTickCount() - deadline) > 0)
       break;
   }
-  if (::WaitForSingleObject(process.hProcess, kExitTimeoutMs) == WAIT_OBJECT_0) {
-    DWORD code = 0;
-    if (::GetExitCodeProcess(process.hProcess, &code) && code < 0x80000000u)
-      run.status = static_cast<int>(code);
-  } else {
-    ::TerminateProcess(process.hProcess, 255);
-    ::WaitForSingleObject(process.hProcess, kExitTimeoutMs);
-  }
-  ::CloseHandle(process.hThread);
-  ::CloseHandle(process.hProcess);
+  run.status = AwaitExit(process);
   return run;
 }
 
@@ -318,15 +327,7 @@ ConsoleRun RunOnAConsole(const std::wstring& args, const fs::path& dir) {
     PROCESS_INFORMATION process{};
     if (::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                          dir.c_str(), &startup, &process)) {
-      if (::WaitForSingleObject(process.hProcess, kExitTimeoutMs) == WAIT_OBJECT_0) {
-        DWORD code = 0;
-        if (::GetExitCodeProcess(process.hProcess, &code) && code < 0x80000000u)
-          run.status = static_cast<int>(code);
-      } else {
-        ::TerminateProcess(process.hProcess, 255);
-      }
-      ::CloseHandle(process.hThread);
-      ::CloseHandle(process.hProcess);
+      run.status = AwaitExit(process);
       ::GetConsoleScreenBufferInfo(console, &after);
       run.shown =
           ConsoleText(console, before.dwCursorPosition, after.dwCursorPosition, before.dwSize.X);
