@@ -23,29 +23,33 @@ template <class Isa>
   // alias the writer, the records and the caller's NextAddress.
   std::int32_t next = NextAddress;
   std::uint64_t count = 0;
-  ListingRecord* slot = nullptr;
-  char* out = nullptr;
-  // How many more lines the records' chunk and the report's room both take.
-  std::size_t room = 0;
+  ListingRecord* slot;
+  char* out;
+  std::size_t room;  // how many more lines the records' chunk and the report's room both take
+  const auto makeRoom = [&] {
+    ListingRecord* slotsEnd;
+    slot = Records.FreeSlots(slotsEnd);
+    out = writer.Space(kMaxReportLine);
+    room = std::min(static_cast<std::size_t>(slotsEnd - slot),
+                    static_cast<std::size_t>(writer.SpaceEnd() - out) / kMaxReportLine);
+  };
+  // The lines first: should more room fail, the report holds every kept record.
+  const auto keepWritten = [&] {
+    writer.Commit(out);
+    Records.Keep(slot);
+  };
+  // Seven address digits at most: always below 7FFFFFF8, which has a next address.
+  const auto keep = [&](const ListingRecord& record, unsigned flagSet) {
+    RecordList::Fill(*slot++, record);
+    out = PutLineAfterText(PutRecordTextSsse3(out, record), record, next, record.Address + 8,
+                           flagSet);
+  };
+  makeRoom();
   while (p < last) {
     if (room == 0) {
-      // The lines first: should more room fail, the report holds every kept record.
-      if (out != nullptr) {
-        writer.Commit(out);
-        Records.Keep(slot);
-      }
-      ListingRecord* slotsEnd;
-      slot = Records.FreeSlots(slotsEnd);
-      out = writer.Space(kMaxReportLine);
-      room = std::min(static_cast<std::size_t>(slotsEnd - slot),
-                      static_cast<std::size_t>(writer.SpaceEnd() - out) / kMaxReportLine);
+      keepWritten();
+      makeRoom();
     }
-    // Seven address digits at most: always below 7FFFFFF8, which has a next address.
-    const auto keep = [&](const ListingRecord& record, unsigned flagSet) {
-      RecordList::Fill(*slot++, record);
-      out = PutLineAfterText(PutRecordTextSsse3(out, record), record, next, record.Address + 8,
-                             flagSet);
-    };
     ListingRecord record;
     const fast::LineRead read = fast::ReadLineAt<Isa>(p, end, record);
     if (read.Kind == fast::LineKind::kRecord)
@@ -58,10 +62,7 @@ template <class Isa>
     ++count;
     --room;
   }
-  if (out != nullptr) {
-    writer.Commit(out);
-    Records.Keep(slot);
-  }
+  keepWritten();
   NextAddress = next;
   return {static_cast<std::size_t>(p - start), count};
 }

@@ -8,7 +8,6 @@
 #ifndef HEXCHECK_FAST_LINE_READER_H_
 #define HEXCHECK_FAST_LINE_READER_H_
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
