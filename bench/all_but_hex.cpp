@@ -60,6 +60,18 @@ int main(int argc, char** argv) {
   std::unique_ptr<char[]> buffer(new char[kBufferSize]);
   std::size_t buffered = 0;
   std::uint64_t written = 0;
+  // Copies `text` into the buffer, writing the buffer out first where it is full.
+  const auto put = [&](std::string_view text) {
+    if (kBufferSize - buffered < text.size()) [[unlikely]] {
+      if (!WriteAll(out, buffer.get(), buffered))
+        return false;
+      written += buffered;
+      buffered = 0;
+    }
+    std::memcpy(buffer.get() + buffered, text.data(), text.size());
+    buffered += text.size();
+    return true;
+  };
   std::int32_t lineLength = 0;  // of the line that crosses a block's end so far
   for (;;) {
     ssize_t got = ::read(in, block.get(), kBlockSize);
@@ -75,29 +87,16 @@ int main(int argc, char** argv) {
       const char* cr = static_cast<const char*>(found);
       MainMod::Records.AppendZero().Address = lineLength + static_cast<std::int32_t>(cr - p);
       lineLength = 0;
-      if (kBufferSize - buffered < kReportLine.size()) {
-        if (!WriteAll(out, buffer.get(), buffered))
-          return Fail("result.txt");
-        written += buffered;
-        buffered = 0;
-      }
-      std::memcpy(buffer.get() + buffered, kReportLine.data(), kReportLine.size());
-      buffered += kReportLine.size();
+      if (!put(kReportLine))
+        return Fail("result.txt");
       p = cr + 1;
     }
     lineLength += static_cast<std::int32_t>(end - p);
   }
-  for (std::uint64_t total = written + buffered; total < reportSize;) {
-    const std::size_t size =
-        static_cast<std::size_t>(std::min<std::uint64_t>(kReportLine.size(), reportSize - total));
-    if (kBufferSize - buffered < size) {
-      if (!WriteAll(out, buffer.get(), buffered))
-        return Fail("result.txt");
-      buffered = 0;
-    }
-    std::memcpy(buffer.get() + buffered, kReportLine.data(), size);
-    buffered += size;
-    total += size;
+  while (written + buffered < reportSize) {
+    const auto size = std::min<std::uint64_t>(kReportLine.size(), reportSize - written - buffered);
+    if (!put(kReportLine.substr(0, static_cast<std::size_t>(size))))
+      return Fail("result.txt");
   }
   if (!WriteAll(out, buffer.get(), buffered) || ::close(out) != 0)
     return Fail("result.txt");
