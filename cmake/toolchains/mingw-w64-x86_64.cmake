@@ -1,5 +1,5 @@
 # Cross build for 64-bit Windows with MinGW-w64; the tests run under wine.
-#   cmake -S . -B build/windows --toolchain cmake/mingw-w64-x86_64.cmake
+#   cmake -S . -B build/windows --toolchain cmake/toolchains/mingw-w64-x86_64.cmake
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 

@@ -1,6 +1,6 @@
 # Build for the web page with Emscripten: the emcc found on the PATH (or
 # HEXCHECK_EMCC) and the CMake platform file that comes with it.
-#   cmake -S . -B build/web --toolchain cmake/emscripten.cmake
+#   cmake -S . -B build/web --toolchain cmake/toolchains/emscripten.cmake
 find_program(HEXCHECK_EMCC emcc REQUIRED)
 # Debian's emcc is a link to a wrapper in the Emscripten folder, as emsdk's is a script there.
 get_filename_component(emcc_file "${HEXCHECK_EMCC}" REALPATH)
