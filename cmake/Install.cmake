@@ -27,9 +27,18 @@ if(WIN32)
   set(windows_readme ${PROJECT_BINARY_DIR}/README.txt)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/windows-README.txt.in ${windows_readme} @ONLY
                  NEWLINE_STYLE CRLF)
+  # Notepad opens a file by its extension, and before Windows 10 shows LF-only line ends as one line.
+  set(windows_license ${PROJECT_BINARY_DIR}/LICENSE.txt)
+  configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${windows_license} @ONLY NEWLINE_STYLE CRLF)
   install(TARGETS hexcheck hexcheckw RUNTIME DESTINATION .)
-  install(FILES ${windows_readme} ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/examples/ASM.txt
+  install(FILES ${windows_readme} ${windows_license} ${PROJECT_SOURCE_DIR}/examples/ASM.txt
                 ${manual_html} DESTINATION .)
+  # The web page, built with Emscripten in a build of its own: `cmake --workflow --preset dist`
+  # hands it over, so that the published ZIP holds it; a ZIP made without it has no page.
+  set(HEXCHECK_WEB_PAGE "" CACHE FILEPATH "hexcheck-web.html to put in the ZIP beside the programs")
+  if(HEXCHECK_WEB_PAGE)
+    install(FILES ${HEXCHECK_WEB_PAGE} DESTINATION .)
+  endif()
 else()
   install(TARGETS hexcheck RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # A stripped install (cpack, cmake --install --strip) also drops what strip

@@ -1,0 +1,166 @@
+# `cmake --workflow --preset dist`: every file a release publishes. This
+# configure builds nothing itself: its build makes each file in a build of its
+# own below this build folder, from the presets the developers use, runs that
+# build's tests (the Windows ones under wine, arm64's under qemu, the page's in
+# Chromium; a failing test stops it), and then leaves in build/dist/:
+#   hexcheck-<version>.tar.gz        the source: what git archive gives of the commit
+#   hexcheck_<version>_amd64.deb, hexcheck_<version>_arm64.deb
+#   hexcheck-<version>-1.x86_64.rpm, hexcheck-<version>-1.aarch64.rpm
+#   hexcheck-<version>-win64.zip     both Windows programs, the manual and the web page
+#   hexcheck-web.html                the web page
+#   BUILDINFO                        the versions of the tools that made them
+#   SHA256SUMS                       the files' checksums, for sha256sum -c
+# Every time in them is SOURCE_DATE_EPOCH, the commit's time, so that the same
+# commit built elsewhere gives the same bytes. It installs nothing: a missing
+# tool stops the configure step with the Debian package that has it.
+#   HEXCHECK_DIST_TESTS  OFF makes the files without running the tests
+#   HEXCHECK_DIST_JOBS   jobs for each build and its tests (the processors)
+option(HEXCHECK_DIST_TESTS "Run each build's tests before packaging it" ON)
+cmake_host_system_information(RESULT processors QUERY NUMBER_OF_LOGICAL_CORES)
+set(HEXCHECK_DIST_JOBS ${processors} CACHE STRING "Jobs for each build and its tests")
+
+set(source ${PROJECT_SOURCE_DIR})
+set(dist_dir ${source}/build/dist)
+if(dist_dir STREQUAL PROJECT_BINARY_DIR)
+  message(FATAL_ERROR "build/dist/ receives the release files: build the dist preset elsewhere")
+endif()
+
+# The commit: in a clone git tells it; in the source tarball git archive has
+# written it into packaging/source-commit.
+file(STRINGS ${source}/packaging/source-commit stamp REGEX "^[^#]")
+if(stamp MATCHES "^([0-9a-f]+) ([0-9]+)$")
+  set(commit ${CMAKE_MATCH_1})
+  set(epoch ${CMAKE_MATCH_2})
+  set(HEXCHECK_GIT "")
+else()
+  find_program(HEXCHECK_GIT git)
+  if(NOT HEXCHECK_GIT)
+    message(FATAL_ERROR "git (Debian package git) tells the commit to make the release of")
+  endif()
+  execute_process(COMMAND ${HEXCHECK_GIT} -C ${source} log -1 --format=%H\ %ct
+                  OUTPUT_VARIABLE stamp OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
+  if(failed OR NOT stamp MATCHES "^([0-9a-f]+) ([0-9]+)$")
+    message(FATAL_ERROR "${source} is neither a git clone nor the source tarball")
+  endif()
+  set(commit ${CMAKE_MATCH_1})
+  set(epoch ${CMAKE_MATCH_2})
+  execute_process(COMMAND ${HEXCHECK_GIT} -C ${source} status --porcelain --untracked-files=no
+                  OUTPUT_VARIABLE changed)
+  if(changed)
+    message(WARNING "Files differ from commit ${commit}: the packages hold them as they are, "
+            "the source tarball as committed. Commit them for a release.")
+  endif()
+endif()
+message(STATUS "Release ${PROJECT_VERSION} of commit ${commit}, SOURCE_DATE_EPOCH=${epoch}")
+
+# Every tool the builds need, each with its Debian package; all missing ones named at once.
+set(missing "")
+set(tool_paths "")
+function(hexcheck_need name package)
+  string(MAKE_C_IDENTIFIER "HEXCHECK_DIST_${name}" variable)
+  find_program(${variable} ${name} PATHS /usr/lib/wine)
+  if(${variable})
+    set(tool_paths ${tool_paths} "${name}=${${variable}}" PARENT_SCOPE)
+  else()
+    set(missing ${missing} "${name} (${package})" PARENT_SCOPE)
+  endif()
+endfunction()
+function(hexcheck_need_file file package)
+  if(NOT EXISTS ${file})
+    set(missing ${missing} "${file} (${package})" PARENT_SCOPE)
+  endif()
+endfunction()
+foreach(tool_package
+    g++:g++ ld:binutils make:make gzip:gzip mandoc:mandoc file:file
+    dpkg:dpkg dpkg-shlibdeps:dpkg-dev rpmbuild:rpm
+    aarch64-linux-gnu-g++:g++-aarch64-linux-gnu aarch64-linux-gnu-ld:binutils-aarch64-linux-gnu
+    qemu-aarch64:qemu-user
+    x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64 x86_64-w64-mingw32-ld:binutils-mingw-w64-x86-64 wine:wine wineserver:wine wine64:wine64
+    Xvfb:xvfb
+    localedef:locales emcc:emscripten node:nodejs chromium:chromium chromedriver:chromium-driver
+    strip-nondeterminism:strip-nondeterminism)
+  string(REPLACE ":" ";" tool_package ${tool_package})
+  hexcheck_need(${tool_package})
+endforeach()
+hexcheck_need_file(/usr/include/gtest/gtest.h libgtest-dev)
+# The cross builds compile GoogleTest from its sources.
+hexcheck_need_file(/usr/src/googletest/CMakeLists.txt googletest)
+hexcheck_need_file(/usr/lib/python3/dist-packages/selenium python3-selenium)
+if(missing)
+  list(JOIN missing ", " missing)
+  message(FATAL_ERROR "The release needs tools that are missing here (Debian packages in "
+          "brackets): ${missing}")
+endif()
+
+# BUILDINFO names the tools that shape the files' bytes, the ones that only run the tests not.
+set(recorded g++ ld aarch64-linux-gnu-g++ aarch64-linux-gnu-ld x86_64-w64-mingw32-g++-posix
+    x86_64-w64-mingw32-ld emcc node dpkg dpkg-shlibdeps rpmbuild gzip mandoc strip-nondeterminism)
+set(buildinfo_tools "cmake=${CMAKE_COMMAND}")
+if(HEXCHECK_GIT)
+  list(APPEND buildinfo_tools "git=${HEXCHECK_GIT}")
+endif()
+foreach(tool IN LISTS tool_paths)
+  string(REGEX REPLACE "=.*" "" tool_name "${tool}")
+  if(tool_name IN_LIST recorded)
+    list(APPEND buildinfo_tools "${tool}")
+  endif()
+endforeach()
+
+# What every build runs with: the commit's time for every date, and no make
+# flags of this build for the builds below it.
+set(run ${CMAKE_COMMAND} -E env --unset=MAKEFLAGS --unset=MAKELEVEL SOURCE_DATE_EPOCH=${epoch})
+set(jobs ${HEXCHECK_DIST_JOBS})
+
+# One build from one of the presets: configure it in NAME below this folder,
+# build it, run its tests, and make its packages with the GENERATORS.
+#   hexcheck_dist_build(NAME PRESET [GENERATORS g...] [CONFIGURE -Dx=y...] [BEFORE_TESTS cmd...]
+#                       [ENV VAR=value...])
+function(hexcheck_dist_build name preset)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "GENERATORS;CONFIGURE;BEFORE_TESTS;ENV")
+  set(dir ${PROJECT_BINARY_DIR}/${name})
+  set(env ${run} ${arg_ENV})
+  set(commands
+    COMMAND ${env} ${CMAKE_COMMAND} -S ${source} --preset ${preset} -B ${dir} ${arg_CONFIGURE}
+    COMMAND ${env} ${CMAKE_COMMAND} --build ${dir} --parallel ${jobs})
+  if(HEXCHECK_DIST_TESTS)
+    if(arg_BEFORE_TESTS)
+      list(APPEND commands COMMAND ${env} ${arg_BEFORE_TESTS})
+    endif()
+    list(APPEND commands
+      COMMAND ${env} ${CMAKE_CTEST_COMMAND} --preset ${preset} --test-dir ${dir} -j ${jobs})
+  endif()
+  if(arg_GENERATORS)
+    list(JOIN arg_GENERATORS ";" generators)
+    list(APPEND commands
+      COMMAND ${CMAKE_COMMAND} -E rm -rf ${dir}/packages
+      COMMAND ${env} ${CMAKE_CPACK_COMMAND} --config ${dir}/CPackConfig.cmake -B ${dir}/packages
+              -G ${generators})
+  endif()
+  add_custom_target(dist-${name} ${commands}
+    WORKING_DIRECTORY ${source}
+    COMMENT "The ${preset} build: configure, build, tests, packages"
+    VERBATIM)
+endfunction()
+
+hexcheck_dist_build(web web)
+hexcheck_dist_build(linux release GENERATORS DEB RPM)
+hexcheck_dist_build(arm64 arm64 GENERATORS DEB RPM)
+# A wine of its own, set up before the tests start: the first program run in
+# a new one would set it up while the others wait for it.
+hexcheck_dist_build(windows windows GENERATORS ZIP
+  CONFIGURE -DHEXCHECK_WEB_PAGE=${PROJECT_BINARY_DIR}/web/hexcheck-web.html
+  ENV WINEPREFIX=${PROJECT_BINARY_DIR}/windows-wine WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+      DISPLAY=
+  BEFORE_TESTS sh -c "\"$1\" wineboot --init && \"$2\" -w" wine ${HEXCHECK_DIST_wine}
+               ${HEXCHECK_DIST_wineserver})
+add_dependencies(dist-windows dist-web)
+
+add_custom_target(dist ALL
+  COMMAND ${run} ${CMAKE_COMMAND} -DBUILDS=${PROJECT_BINARY_DIR} -DDIST=${dist_dir}
+          -DSOURCE=${source} -DVERSION=${PROJECT_VERSION} -DCOMMIT=${commit} -DEPOCH=${epoch}
+          -DGIT=${HEXCHECK_GIT} "-DTOOLS=${buildinfo_tools}"
+          -P ${source}/cmake/DistCollect.cmake
+  WORKING_DIRECTORY ${source}
+  COMMENT "The release files in ${dist_dir}"
+  VERBATIM)
+add_dependencies(dist dist-web dist-linux dist-arm64 dist-windows)
