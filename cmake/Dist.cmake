@@ -14,10 +14,14 @@
 # commit built elsewhere gives the same bytes. It installs nothing: a missing
 # tool stops the configure step with the Debian package that has it.
 #   HEXCHECK_DIST_TESTS  OFF makes the files without running the tests
-#   HEXCHECK_DIST_JOBS   jobs for each build and its tests (the processors)
+#   HEXCHECK_DIST_JOBS   jobs for each build and its tests (CMAKE_BUILD_PARALLEL_LEVEL, or
+#                        the processors)
 option(HEXCHECK_DIST_TESTS "Run each build's tests before packaging it" ON)
-cmake_host_system_information(RESULT processors QUERY NUMBER_OF_LOGICAL_CORES)
-set(HEXCHECK_DIST_JOBS ${processors} CACHE STRING "Jobs for each build and its tests")
+cmake_host_system_information(RESULT jobs QUERY NUMBER_OF_LOGICAL_CORES)
+if(DEFINED ENV{CMAKE_BUILD_PARALLEL_LEVEL})
+  set(jobs $ENV{CMAKE_BUILD_PARALLEL_LEVEL})
+endif()
+set(HEXCHECK_DIST_JOBS ${jobs} CACHE STRING "Jobs for each build and its tests")
 
 set(source ${PROJECT_SOURCE_DIR})
 set(dist_dir ${source}/build/dist)
@@ -111,12 +115,15 @@ endforeach()
 set(run ${CMAKE_COMMAND} -E env --unset=MAKEFLAGS --unset=MAKELEVEL SOURCE_DATE_EPOCH=${epoch})
 set(jobs ${HEXCHECK_DIST_JOBS})
 
-# One build from one of the presets: configure it in NAME below this folder,
-# build it, run its tests, and make its packages with the GENERATORS.
-#   hexcheck_dist_build(NAME PRESET [GENERATORS g...] [CONFIGURE -Dx=y...] [BEFORE_TESTS cmd...]
-#                       [ENV VAR=value...])
+# One build from one of the configure presets: configure it in NAME below this
+# folder, build it, run its tests, and make its packages with the GENERATORS.
+# The build and test presets would build and test in the preset's own folder:
+# what they add is given here (ENV, TEST_OPTIONS).
+#   hexcheck_dist_build(NAME PRESET [GENERATORS g...] [CONFIGURE -Dx=y...] [ENV VAR=value...]
+#                       [BEFORE_TESTS command...] [TEST_OPTIONS option...] [AFTER target])
 function(hexcheck_dist_build name preset)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "GENERATORS;CONFIGURE;BEFORE_TESTS;ENV")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "AFTER"
+                        "GENERATORS;CONFIGURE;BEFORE_TESTS;TEST_OPTIONS;ENV")
   set(dir ${PROJECT_BINARY_DIR}/${name})
   set(env ${run} ${arg_ENV})
   set(commands
@@ -127,10 +134,11 @@ function(hexcheck_dist_build name preset)
       list(APPEND commands COMMAND ${env} ${arg_BEFORE_TESTS})
     endif()
     list(APPEND commands
-      COMMAND ${env} ${CMAKE_CTEST_COMMAND} --preset ${preset} --test-dir ${dir} -j ${jobs})
+      COMMAND ${env} ${CMAKE_CTEST_COMMAND} --test-dir ${dir} -j ${jobs} --output-on-failure
+              ${arg_TEST_OPTIONS})
   endif()
   if(arg_GENERATORS)
-    list(JOIN arg_GENERATORS ";" generators)
+    list(JOIN arg_GENERATORS "$<SEMICOLON>" generators)
     list(APPEND commands
       COMMAND ${CMAKE_COMMAND} -E rm -rf ${dir}/packages
       COMMAND ${env} ${CMAKE_CPACK_COMMAND} --config ${dir}/CPackConfig.cmake -B ${dir}/packages
@@ -140,20 +148,27 @@ function(hexcheck_dist_build name preset)
     WORKING_DIRECTORY ${source}
     COMMENT "The ${preset} build: configure, build, tests, packages"
     VERBATIM)
+  # One build at a time, each with all the jobs.
+  if(arg_AFTER)
+    add_dependencies(dist-${name} dist-${arg_AFTER})
+  endif()
 endfunction()
 
-hexcheck_dist_build(web web)
 hexcheck_dist_build(linux release GENERATORS DEB RPM)
-hexcheck_dist_build(arm64 arm64 GENERATORS DEB RPM)
+hexcheck_dist_build(arm64 arm64 GENERATORS DEB RPM AFTER linux)
+# Debian's emcc runs its tools with the node on the PATH, which may not search Debian's modules.
+hexcheck_dist_build(web web ENV NODE_PATH=/usr/share/nodejs AFTER arm64)
 # A wine of its own, set up before the tests start: the first program run in
-# a new one would set it up while the others wait for it.
-hexcheck_dist_build(windows windows GENERATORS ZIP
+# a new one would set it up while the others wait for it. wine on a heavily
+# loaded machine now and then ends a program with an exception code: a test
+# that fails runs once more, as the windows test preset has it.
+hexcheck_dist_build(windows windows GENERATORS ZIP AFTER web
   CONFIGURE -DHEXCHECK_WEB_PAGE=${PROJECT_BINARY_DIR}/web/hexcheck-web.html
   ENV WINEPREFIX=${PROJECT_BINARY_DIR}/windows-wine WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
       DISPLAY=
   BEFORE_TESTS sh -c "\"$1\" wineboot --init && \"$2\" -w" wine ${HEXCHECK_DIST_wine}
-               ${HEXCHECK_DIST_wineserver})
-add_dependencies(dist-windows dist-web)
+               ${HEXCHECK_DIST_wineserver}
+  TEST_OPTIONS --repeat until-pass:2)
 
 add_custom_target(dist ALL
   COMMAND ${run} ${CMAKE_COMMAND} -DBUILDS=${PROJECT_BINARY_DIR} -DDIST=${dist_dir}
@@ -163,4 +178,4 @@ add_custom_target(dist ALL
   WORKING_DIRECTORY ${source}
   COMMENT "The release files in ${dist_dir}"
   VERBATIM)
-add_dependencies(dist dist-web dist-linux dist-arm64 dist-windows)
+add_dependencies(dist dist-windows)
