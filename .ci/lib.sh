@@ -53,3 +53,8 @@ check_hardening() {
   hardening-check --nocfprotection "$@" ||
     { echo "hardening-check: not every program above is hardened" >&2; return 1; }
 }
+
+# The version, from the one place it is written: project() in CMakeLists.txt.
+hexcheck_version() {
+  sed -n 's/^project(hexcheck VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt
+}
