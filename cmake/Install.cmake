@@ -2,6 +2,10 @@
 # documentation with the example listing and the license.
 include(GNUInstallDirs)
 
+# The folders it makes get the mode the files have, whatever the umask.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
 configure_file(${PROJECT_SOURCE_DIR}/man/hexcheck.1.in ${PROJECT_BINARY_DIR}/man/hexcheck.1 @ONLY)
 
 set(HEXCHECK_DOCS ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE

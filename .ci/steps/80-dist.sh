@@ -36,7 +36,7 @@ echo "80-dist: the first run took $((middle - start)) s, the second (no tests) $
 
 if ! diff -r "$first/build/dist" "$second/build/dist" >/dev/null; then
   echo "80-dist: the two runs gave different files:" >&2
-  diffoscope --no-progress --text - "$first/build/dist" "$second/build/dist" | head -n 300 >&2 || true
+  diffoscope --no-progress --exclude-directory-metadata=yes --text - "$first/build/dist" "$second/build/dist" | head -n 300 >&2 || true
   exit 1
 fi
 echo "80-dist: both runs gave the same files:"
