@@ -139,9 +139,12 @@ function(hexcheck_dist_build name preset)
   endif()
   if(arg_GENERATORS)
     list(JOIN arg_GENERATORS "$<SEMICOLON>" generators)
+    # With umask 022, as dpkg-buildpackage packages: the .deb takes the modes of
+    # its three members from the files cpack writes for them.
     list(APPEND commands
       COMMAND ${CMAKE_COMMAND} -E rm -rf ${dir}/packages
-      COMMAND ${env} ${CMAKE_CPACK_COMMAND} --config ${dir}/CPackConfig.cmake -B ${dir}/packages
+      COMMAND ${env} sh -c "umask 022 && exec \"$@\"" cpack
+              ${CMAKE_CPACK_COMMAND} --config ${dir}/CPackConfig.cmake -B ${dir}/packages
               -G ${generators})
   endif()
   add_custom_target(dist-${name} ${commands}

@@ -55,7 +55,8 @@ else()
     endif()")
   # Compressed, as the distributions keep manual pages (cmake/PackageDocuments.cmake).
   install(FILES ${PROJECT_BINARY_DIR}/man/hexcheck.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  # The license's text is in the copyright file beside them (cmake/PackageDocuments.cmake).
-  list(REMOVE_ITEM HEXCHECK_DOCS ${PROJECT_SOURCE_DIR}/LICENSE)
+  # The license's text is in the copyright file beside them, and the README is
+  # installed without its links into the source (cmake/PackageDocuments.cmake).
+  list(REMOVE_ITEM HEXCHECK_DOCS ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md)
   install(FILES ${HEXCHECK_DOCS} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()

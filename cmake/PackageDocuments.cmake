@@ -3,6 +3,7 @@
 #   changelog.gz   Debian's changelog of a native package, from CHANGELOG.md
 #   rpm-changelog  the same for the RPM's %changelog (CPACK_RPM_CHANGELOG_FILE)
 #   copyright      Debian's machine-readable copyright file, from LICENSE
+#   README.md      the README, with no link to a file that is not installed beside it
 # and the manual page compressed beside itself, man/hexcheck.1.gz.
 # Needs CPACK_PACKAGE_CONTACT, the maintainer the changelog entries name.
 set(HEXCHECK_DOCUMENTS_DIR ${PROJECT_BINARY_DIR}/doc)
@@ -191,6 +192,37 @@ ${license}")
 
 hexcheck_gzip(${PROJECT_BINARY_DIR}/man/hexcheck.1)
 
+# README.md links files of the source that no package holds (docs/, man/) and
+# shows pictures from docs/. Installed, a link to a file installed beside it
+# points there, one to another file of the source becomes its text, and a
+# picture its description; links into the page itself and to the web stay.
+file(READ ${PROJECT_SOURCE_DIR}/README.md readme)
+set(installed_as_examples/ASM.txt ASM.txt)
+set(installed_as_LICENSE copyright)
+set(installed_as_CHANGELOG.md changelog.gz)
+string(REGEX MATCHALL "!?\\[[^]\n]*\\]\\([^)\n]*\\)" links "${readme}")
+list(REMOVE_DUPLICATES links)
+foreach(link IN LISTS links)
+  string(REGEX MATCH "^(!?)\\[([^]]*)\\]\\(([^)]*)\\)$" parts "${link}")
+  set(picture "${CMAKE_MATCH_1}")
+  set(text "${CMAKE_MATCH_2}")
+  set(target "${CMAKE_MATCH_3}")
+  if(target MATCHES "^#" OR target MATCHES "^[a-z]+:")
+    continue()
+  elseif(picture)
+    set(plain "*${text}*")
+  elseif(DEFINED installed_as_${target})
+    set(plain "[${text}](${installed_as_${target}})")
+  else()
+    set(plain "${text} (in the source)")
+  endif()
+  string(REPLACE "${link}" "${plain}" readme "${readme}")
+endforeach()
+file(WRITE ${HEXCHECK_DOCUMENTS_DIR}/README.md "${readme}")
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/README.md)
+
 install(FILES ${HEXCHECK_DOCUMENTS_DIR}/changelog.gz ${HEXCHECK_DOCUMENTS_DIR}/copyright
+              ${HEXCHECK_DOCUMENTS_DIR}/README.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 set(CPACK_RPM_CHANGELOG_FILE ${HEXCHECK_DOCUMENTS_DIR}/rpm-changelog)
