@@ -58,3 +58,41 @@ check_hardening() {
 hexcheck_version() {
   sed -n 's/^project(hexcheck VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt
 }
+
+# same_reports LISTING NAME COMMAND... [-- NAME COMMAND...]...: runs each command (a program and
+# the words before it, such as an emulator) in a folder of its own on the example and on LISTING;
+# each must ring the bell and write the first one's report, byte for byte.
+same_reports() {
+  local listing=$1 work name words=() first="" folder
+  shift
+  work=$(mktemp -d)
+  while (($#)); do
+    name=$1
+    shift
+    words=()
+    while (($#)) && [ "$1" != -- ]; do
+      words+=("$1")
+      shift
+    done
+    (($#)) && shift
+    for folder in example listing; do
+      mkdir -p "$work/$name/$folder"
+      if [ "$folder" = example ]; then
+        cp examples/ASM.txt "$work/$name/$folder/"
+      else
+        cp "$listing" "$work/$name/$folder/ASM.txt"
+      fi
+      (cd "$work/$name/$folder" && "${words[@]}" >stdout) ||
+        { echo "same_reports: $name failed on the $folder" >&2; rm -rf "$work"; return 1; }
+      [ "$(od -An -c "$work/$name/$folder/stdout" | tr -d ' ')" = '\a' ] ||
+        { echo "same_reports: $name rang no bell on the $folder" >&2; rm -rf "$work"; return 1; }
+      if [ -n "$first" ]; then
+        cmp "$work/$first/$folder/result.txt" "$work/$name/$folder/result.txt" ||
+          { echo "same_reports: $name's report differs from $first's" >&2; rm -rf "$work"; return 1; }
+      fi
+    done
+    [ -n "$first" ] && echo "same_reports: $name's reports are $first's, byte for byte"
+    [ -n "$first" ] || first=$name
+  done
+  rm -rf "$work"
+}
