@@ -12,7 +12,8 @@ deb=build/dist/hexcheck_${version}_amd64.deb
 [ -f "$deb" ] || { echo "84-install-deb: no $deb: the dist step makes it" >&2; exit 1; }
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-if dpkg -s hexcheck >/dev/null 2>&1; then
+# dpkg keeps a record of a package that was removed: only one that is installed counts.
+if [ "$(dpkg-query -W -f='${db:Status-Status}' hexcheck 2>/dev/null)" = installed ]; then
   echo "84-install-deb: hexcheck is already installed here; not installing the package over it" >&2
   exit 1
 fi
