@@ -1,7 +1,8 @@
 # Puts the page together as one file: the template with its style, its script
 # and the checker's worker (the script around the compiled module), and a
 # Content-Security-Policy that lets in only these, by their hashes.
-#   cmake -DPAGE_DIR=web -DMODULE=hexcheck-web-module.js -DOUTPUT=hexcheck-web.html -P assemble_page.cmake
+#   cmake -DPAGE_DIR=web -DMODULE=hexcheck-web-module.js -DVERSION=1.2.3 -DOUTPUT=hexcheck-web.html
+#         -P assemble_page.cmake
 
 # Base64 of the bytes that `hex` spells, as a policy's hash source needs them.
 function(hex_to_base64 hex out)
@@ -67,7 +68,7 @@ hash_source("${script}" script_hash)
 set(csp "default-src 'none'; script-src ${script_hash} 'wasm-unsafe-eval'; style-src ${style_hash}; worker-src blob:; base-uri 'none'; form-action 'none'")
 
 # Filled in one at a time, so that no part's text is searched for the next placeholder.
-foreach(part CSP STYLE SCRIPT WORKER)
+foreach(part VERSION CSP STYLE SCRIPT WORKER)
   string(FIND "${page}" "@${part}@" at)
   string(SUBSTRING "${page}" 0 ${at} before)
   string(LENGTH "@${part}@" length)
@@ -75,6 +76,8 @@ foreach(part CSP STYLE SCRIPT WORKER)
   string(SUBSTRING "${page}" ${after_at} -1 after)
   if(part STREQUAL "CSP")
     set(value "${csp}")
+  elseif(part STREQUAL "VERSION")
+    set(value "${VERSION}")
   else()
     string(TOLOWER "${part}" name)
     set(value "${${name}}")

@@ -65,6 +65,10 @@ sums=$(awk '{print $2}' "$first/build/dist/SHA256SUMS")
 zip=$first/build/dist/hexcheck-$version-win64.zip
 unzip -p "$zip" "hexcheck-$version-win64/hexcheck-web.html" | cmp - "$first/build/dist/hexcheck-web.html" ||
   { echo "80-dist: the ZIP does not hold hexcheck-web.html" >&2; exit 1; }
+grep -q "<meta name=\"generator\" content=\"hexcheck $version\">" "$first/build/dist/hexcheck-web.html" ||
+  { echo "80-dist: hexcheck-web.html does not name version $version" >&2; exit 1; }
+grep -qx "hexcheck $version" "$first/build/dist/BUILDINFO" ||
+  { echo "80-dist: BUILDINFO does not name version $version" >&2; exit 1; }
 echo "80-dist: build/dist/ holds every release file, the ZIP the web page"
 
 rm -rf build/dist
