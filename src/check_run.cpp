@@ -43,7 +43,7 @@ void CheckLines(ListingReader& reader, ReportWriter& writer) {
   for (;;) {
     // Most lines are checked by the fast stage, straight from the block;
     // it stops at the first line it leaves to the loop below.
-    TakenLines taken = CheckFastLines(reader.Unread(), writer, NextAddress);
+    TakenLines taken = CheckFastLines(reader.Unread(), reader.Ends(), writer, NextAddress);
     reader.Skip(taken.Size, taken.Count);
 
     if (!reader.Next(line))
@@ -105,11 +105,17 @@ bool HoldsLineFeed(const ListingLine& line) {
 }
 
 void FailAt(const ListingLine& line, const LineFailure& failure) {
-  std::string message =
-      std::string(kListingName) + ":" + std::to_string(line.Number) + ": " + failure.what();
-  // A file saved with LF-only line ends reads as one line, which is rarely what was meant.
-  if (HoldsLineFeed(line))
-    message += " (the line holds a line feed; lines end with CR or CR LF)";
+  std::string message = std::string(kListingName) + ":" + std::to_string(line.Number) + ": ";
+  // Lines joined by lone LFs in a file whose first line ends with CR: rarely
+  // what was meant, and the likelier cause than any the failure's own hint names.
+  if (HoldsLineFeed(line)) {
+    message += failure.Reason();
+    message +=
+        " (the line holds a line feed; in a file whose first line ends with CR, only CR and CR LF "
+        "end a line)";
+  } else {
+    message += failure.what();
+  }
   throw RunFailure(message);
 }
 

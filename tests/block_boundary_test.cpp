@@ -29,21 +29,36 @@ TEST(BlockBoundaryTest, TheSameListingWithEveryLineEndGivesTheSameReport) {
       "0310: a9 0d\r0400: 20 ED FD\r0408: 4C 00 03",
       "DEMO LOADER\r\n\r0300: A9 00 8D 20 C0 60 EA EA\r\n0308: 8D 88 B0 0B 8B 18 3B 00\r"
       "0310: a9 0d\r\n0400: 20 ED FD\r0408: 4C 00 03\r\n",
+      // Where the first line end is an LF, a lone LF ends a line too.
+      "DEMO LOADER\n\n0300: A9 00 8D 20 C0 60 EA EA\n0308: 8D 88 B0 0B 8B 18 3B 00\n"
+      "0310: a9 0d\n0400: 20 ED FD\n0408: 4C 00 03\n",
+      "DEMO LOADER\n\r\n0300: A9 00 8D 20 C0 60 EA EA\r0308: 8D 88 B0 0B 8B 18 3B 00\n"
+      "0310: a9 0d\r\n0400: 20 ED FD\n0408: 4C 00 03",
   };
   for (std::string_view listing : listings)
     ExpectSameAtEveryBlockSize(listing, {std::string(kSampleReport), ""});
 }
 
 TEST(BlockBoundaryTest, LoneLineFeedsStayInTheLineAtEveryBlockSize) {
-  // The LF after a CR belongs to the line end, the next one to the next line.
+  // The first line ends with CR: the LF after a CR belongs to the line end,
+  // the next one to the next line.
   ExpectSameAtEveryBlockSize("0300: 01\r\n\n0308: 02\r\n",
                              {"0300 : 01 00 00 00 00 00 00 00 ($01) \r\n"
                               "0308 : 02 00 00 00 00 00 00 00 ($02)?\r\n",
                               ""});
-  ExpectSameAtEveryBlockSize("0300: 01\n0308: 02\n",
+  ExpectSameAtEveryBlockSize("TITLE\r0300: 01\n0308: 02\n",
                              {"",
-                              "ASM.txt:1: byte value 10308 does not fit in a byte (the line "
-                              "holds a line feed; lines end with CR or CR LF)"});
+                              "ASM.txt:2: byte value 10308 does not fit in a byte (the line "
+                              "holds a line feed; in a file whose first line ends with CR, only "
+                              "CR and CR LF end a line)"});
+}
+
+TEST(BlockBoundaryTest, LoneLineFeedsEndLinesAtEveryBlockSizeWhereTheFirstLineEndsWithOne) {
+  const std::string before = "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n";
+  ExpectSameAtEveryBlockSize("0300: 01\n\n0308: 02\r\n\n",
+                             {before + "0308 : 02 00 00 00 00 00 00 00 ($02) \r\n", ""});
+  ExpectSameAtEveryBlockSize("TITLE\n0300: 01\r\n0308: 01 1A9\n0310: 01\n",
+                             {before, "ASM.txt:3: byte value 1A9 does not fit in a byte"});
 }
 
 TEST(BlockBoundaryTest, FailuresNameTheSameLineAtEveryBlockSize) {
@@ -115,7 +130,8 @@ TEST(BlockBoundaryTest, LinesTakenStraightFromTheBlockReadAsJoinedOnes) {
       "FFFFFFFA: 00",                       // fails
       "7FFFFFF8: 00 ; a comment",           // fails
   };
-  for (std::string_view lineEnd : {std::string_view("\r\n"), std::string_view("\r")}) {
+  for (std::string_view lineEnd :
+       {std::string_view("\r\n"), std::string_view("\r"), std::string_view("\n")}) {
     for (std::string_view kind : kinds) {
       std::string listing;
       for (int i = 0; i < 3; ++i)
@@ -123,7 +139,12 @@ TEST(BlockBoundaryTest, LinesTakenStraightFromTheBlockReadAsJoinedOnes) {
       listing += std::string(kind) + std::string(lineEnd);
       for (int i = 0; i < 3; ++i)
         listing += "0310: A9 00 8D 20 C0 60 EA EA" + std::string(lineEnd);
-      EXPECT_EQ(RunInMemory(listing), RunInMemory(listing, 7)) << '"' << kind << '"';
+      // Its number counts every line before it.
+      listing += "0318: 1A9" + std::string(lineEnd);
+      const Outcome outcome = RunInMemory(listing);
+      EXPECT_EQ(outcome, RunInMemory(listing, 7)) << '"' << kind << '"';
+      EXPECT_EQ(outcome, RunInMemory(hexcheck_test::WithCrBeforeLoneLfs(listing), 7))
+          << '"' << kind << '"';
     }
   }
 }
