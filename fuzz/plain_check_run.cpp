@@ -157,9 +157,13 @@ std::string ReportLine(const Record& record, std::int32_t& nextAddress) {
   auto address = static_cast<unsigned>(record.address);
   std::string text =
       TwoDigits(address >> 8) + TwoDigits(address) + " : " + TwoDigits(record.bytes[0]);
-  for (int i = 1; i < 8; ++i)
-    text += " " + TwoDigits(record.bytes[i]);
-  text += " ($" + TwoDigits(record.check) + ")";
+  for (int i = 1; i < 8; ++i) {
+    text += ' ';
+    text += TwoDigits(record.bytes[i]);
+  }
+  text += " ($";
+  text += TwoDigits(record.check);
+  text += ')';
   text += record.note;
   if (record.address != nextAddress && nextAddress != 0)
     text += "\r\n#########################\r\n";
