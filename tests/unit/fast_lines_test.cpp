@@ -217,8 +217,10 @@ TEST_F(FastLinesTest, FlagsOfEveryPairOfTokensAtEveryPlaceOfTheColon) {
         for (std::size_t first = 0; first < tokens; ++first) {
           for (std::size_t second = first + 1; second < tokens; ++second) {
             std::string line = std::string("1234567").substr(7 - colon) + ":";
-            for (std::size_t k = 0; k < tokens; ++k)
-              line += " " + std::string(k == first || k == second ? digits : "00"sv);
+            for (std::size_t k = 0; k < tokens; ++k) {
+              line += ' ';
+              line += k == first || k == second ? digits : "00"sv;
+            }
             EXPECT_TRUE(TakenAsThePlainWay(line)) << '"' << line << '"';
             EXPECT_TRUE(TakenAsThePlainWay(line, "\r\n", eightsAndBs)) << '"' << line << '"';
           }
