@@ -14,56 +14,32 @@
 #include "byte_stream.h"
 #include "check_run.h"
 #include "fast/fast_lines.h"
-#include "listing_encoding.h"
 #include "listing_parser.h"
+#include "memory_run.h"
 #include "plain_check_run.h"
 #include "report_writer.h"
-#include "run_failure.h"
 
 namespace {
 
 using namespace std::string_view_literals;
 
-struct Outcome {
-  std::string report;
-  std::string failure;  // empty when the run went through
-
-  bool operator==(const Outcome&) const = default;
-};
+using hexcheck_test::RunOutcome;
 
 [[noreturn]] void Fault(std::string_view what, std::string_view detail = {}) {
   std::fprintf(stderr, "hexcheck_fuzz: %.*s\n", static_cast<int>(what.size()), what.data());
-  if (!detail.empty()) {
-    // Shown escaped: reports hold CR, LF and code 0.
-    std::string shown;
-    for (unsigned char c : detail.substr(0, 400)) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, c >= 32 && c < 127 ? "%c" : "\\x%02X", c);
-      shown += escaped;
-    }
-    std::fprintf(stderr, "  %s\n", shown.c_str());
-  }
+  if (!detail.empty())
+    std::fprintf(stderr, "  %s\n", hexcheck_test::Quoted(detail.substr(0, 400)).c_str());
   std::abort();
 }
 
-Outcome RunListing(std::string_view listing, std::size_t blockSize) {
-  MainMod::MemorySource source(listing);
-  MainMod::MemorySink sink;
-  Outcome outcome;
+RunOutcome RunListing(std::string_view listing, std::size_t blockSize) {
   try {
-    MainMod::ListingText text(source, MainMod::kListingName);
-    MainMod::CheckRun(text, sink, blockSize);
-  } catch (const MainMod::RunFailure& failure) {
-    outcome.failure = failure.what();
-    if (outcome.failure.empty())
-      Fault("a failure without a message");
+    return hexcheck_test::RunInMemory(listing, blockSize);
   } catch (const std::exception& other) {
-    Fault("an exception other than a run failure escaped", other.what());
+    Fault("the run ended otherwise than with a run failure that has a message", other.what());
   } catch (...) {
     Fault("something that is not an exception escaped");
   }
-  outcome.report = sink.Bytes();
-  return outcome;
 }
 
 // The listing split into lines on its own terms, to hold the reader to them.
@@ -431,7 +407,7 @@ void CheckFastStage(MainMod::FastForm form, std::string_view listing,
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view listing(reinterpret_cast<const char*>(data), size);
-  Outcome outcome = RunListing(listing, MainMod::kListingBlockSize);
+  RunOutcome outcome = RunListing(listing, MainMod::kListingBlockSize);
 
   // Blocks of one byte split every line end and colon; on long inputs they would
   // take most of the fuzzing time, and the derived size splits those well enough.
@@ -454,7 +430,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t number = CheckFailure(outcome.failure, lines);
     CheckReport(outcome.report, lines, number - 1);
     // The report so far is what the lines before the failing one give on their own.
-    Outcome before = RunListing(listing.substr(0, lines[number - 1].Start), 7);
+    RunOutcome before = RunListing(listing.substr(0, lines[number - 1].Start), 7);
     if (!before.failure.empty() || before.report != outcome.report)
       Fault("the report so far is not the report of the lines before the failing one",
             before.failure);

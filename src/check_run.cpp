@@ -3,11 +3,8 @@
 #include <string>
 
 #include "fast/fast_lines.h"
-#include "listing_encoding.h"
 #include "listing_parser.h"
 #include "listing_reader.h"
-#include "platform/file_io.h"
-#include "platform/user_notice.h"
 #include "report_line.h"
 #include "report_writer.h"
 #include "run_failure.h"
@@ -23,17 +20,6 @@ void WriteReportLine(ReportWriter& writer, const ListingRecord& record, std::int
 [[noreturn]] void FailAt(const ListingLine& line, const LineFailure& failure);
 
 }  // namespace
-
-void Main() {
-  Records.Reset();
-  auto listing = OpenListing(kListingName);
-  ListingText text(*listing, kListingName);  // a listing it refuses leaves the report untouched
-  auto report = OpenReport(kReportName, *listing);
-  CheckRun(text, *report);
-  report->Close();
-  listing->Close();
-  SoundBell();
-}
 
 namespace {
 

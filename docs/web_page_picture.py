@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Takes the README's picture of the page: the example's report, in headless Chromium.
 
-usage: screenshot.py PAGE EXAMPLE OUTPUT.png
+usage: web_page_picture.py PAGE EXAMPLE OUTPUT.png
 """
 
 import pathlib
@@ -11,7 +11,9 @@ import tempfile
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
 
-import page_test
+# The browser is started as the page's tests start it.
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tests" / "web"))
+import page_test  # noqa: E402
 
 
 def main(page, example, output):
