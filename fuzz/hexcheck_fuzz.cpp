@@ -1,5 +1,6 @@
 // Runs the check run on any bytes as the listing, in memory, and aborts where
 // something that must hold for every listing does not.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -299,12 +300,77 @@ std::size_t CheckFailure(std::string_view failure, const std::vector<Line>& line
   return number;
 }
 
-/// A block size of the input's own, so that its lines cross blocks in many places.
-std::size_t DerivedBlockSize(std::string_view listing) {
+/// A number of the input's own, to place block ends by.
+std::size_t DerivedNumber(std::string_view listing) {
   std::size_t sum = listing.size();
   for (unsigned char c : listing.substr(0, 16))
     sum = sum * 31 + c;
-  return 2 + sum % 61;
+  return sum;
+}
+
+/// A block size of the input's own, so that its lines cross blocks in many
+/// places: too small for the fast stage to run in.
+std::size_t DerivedBlockSize(std::string_view listing) {
+  return 2 + DerivedNumber(listing) % 61;
+}
+
+/// Another, in which the fast stage runs up to each block's end.
+std::size_t DerivedFastBlockSize(std::string_view listing) {
+  return 65 + DerivedNumber(listing) / 61 % 192;
+}
+
+/// Titles, each ended by `lineEnd` (CR LF or LF), that fill `size` bytes (at
+/// least 2): lines that leave no trace in the report. Gives how many there are.
+std::size_t PutTitles(std::string& out, std::size_t size, std::string_view lineEnd) {
+  std::size_t titles = 0;
+  while (size > 0) {
+    // Titles of up to 62 characters, as the fast stage takes; none of 1 byte left over.
+    std::size_t line = size > 64 && size < 66 ? 32 : std::min<std::size_t>(size, 64);
+    out.append(line - lineEnd.size(), 'T');
+    out += lineEnd;
+    size -= line;
+    ++titles;
+  }
+  return titles;
+}
+
+/// `failure` with the number of the line it names moved on by `lines`.
+std::string MovedOn(const std::string& failure, std::size_t lines) {
+  std::string_view rest = failure;
+  std::uint64_t number = 0;
+  if (!ConsumePrefix(rest, "ASM.txt:") || !ConsumeDecimal(rest, number))
+    return failure;
+  return "ASM.txt:" + std::to_string(number + lines) + std::string(rest);
+}
+
+/// The listing after titles that fill the start of a real block, placed so
+/// that one of its first line ends, chosen by the input, falls on the block's
+/// last byte or on the next block's first: a listing this short meets no
+/// such block end otherwise. Its outcome must be the one it has after a
+/// blank line.
+void CheckAtTheEndOfARealBlock(std::string_view listing, const std::vector<Line>& lines) {
+  if (lines.empty())
+    return;
+  // Titles that end as the listing's first line does leave its line ends as they were.
+  const std::string_view lineEnd =
+      LineEndsOf(listing) == MainMod::LineEnds::kCrOrLf ? "\n" : "\r\n";
+  const std::size_t choice =
+      DerivedNumber(listing) / 7 % (2 * std::min<std::size_t>(lines.size(), 4));
+  const Line& line = lines[choice / 2];
+  // The line's line end, or the listing's end, as the block's last byte or the next one's first.
+  const std::size_t inBlock = line.Start + line.Text.size() + 1 - choice % 2;
+  if (inBlock == 0 || inBlock + 2 > MainMod::kListingBlockSize)
+    return;
+  std::string padded;
+  const std::size_t titles = PutTitles(padded, MainMod::kListingBlockSize - inBlock, lineEnd);
+  padded += listing;
+  const Outcome atEnd = RunListing(padded, MainMod::kListingBlockSize);
+  const Outcome alone =
+      RunListing(std::string(lineEnd) + std::string(listing), DerivedBlockSize(listing));
+  if (atEnd.report != alone.report || atEnd.failure != MovedOn(alone.failure, titles - 1))
+    Fault(
+        "a listing that meets the end of a real block gives another outcome",
+        std::to_string(inBlock) + " bytes in the block: " + atEnd.failure + " | " + alone.failure);
 }
 
 /// Each form of the fast stage, started at each of the first line starts,
@@ -361,7 +427,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Blocks of one byte split every line end and colon; on long inputs they would
   // take most of the fuzzing time, and the derived size splits those well enough.
-  std::vector<std::size_t> blockSizes{DerivedBlockSize(listing)};
+  std::vector<std::size_t> blockSizes{DerivedBlockSize(listing), DerivedFastBlockSize(listing)};
   if (size <= 4096)
     blockSizes.push_back(1);
   for (std::size_t blockSize : blockSizes) {
@@ -386,6 +452,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             before.failure);
   }
 
+  CheckAtTheEndOfARealBlock(listing, lines);
   for (MainMod::LineEnds ends : {MainMod::LineEnds::kCr, MainMod::LineEnds::kCrOrLf}) {
     CheckFastStage(MainMod::FastForm::kAvx2, ends, listing);
     CheckFastStage(MainMod::FastForm::kSsse3, ends, listing);

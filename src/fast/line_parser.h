@@ -270,8 +270,8 @@ template <class Isa>
 /// ends that token's hex reading: any character but a hex digit, a space, a
 /// colon, a tab, a line feed or a CR. None of these has a place in a listing.
 inline bool EndsHexReading(char c) {
-  return (kDigitValues[static_cast<unsigned char>(c)] & 16) && c != ' ' && c != ':' && c != '\t' &&
-         c != '\n' && c != '\r';
+  return kHexDigitValues[static_cast<unsigned char>(c)] == kNoHexDigit && c != ' ' && c != ':' &&
+         c != '\t' && c != '\n' && c != '\r';
 }
 
 /// Whether `c` ends a line.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "memory_run.h"
 
@@ -98,6 +99,92 @@ TEST(BlockBoundaryTest, CrLastInABlockAndItsLfFirstInTheNext) {
   EXPECT_EQ(RunInMemory(listing, blockSize), expected);
   // With an empty line after it, the LF that starts the block is still only the line end.
   EXPECT_EQ(RunInMemory("0300: A9 00 8D 20 C0 60 EA EA\r\n\r\n0308: 01\r\n", blockSize), expected);
+}
+
+// The fast stage reads a line only where more of the block follows it than
+// it looks at: lines that end on a block's last or first byte, and a last line
+// that ends its listing's last block, must read as they do in the middle of one.
+namespace block_edge {
+
+constexpr std::size_t kBlock = kListingBlockSize;
+
+/// Lines taken by the fast stage up to the line at the edge, each ended by
+/// `lineEnd`, the listing's first line end.
+std::string Records(std::string_view lineEnd) {
+  std::string records;
+  for (std::string_view line : {"0300: ", "0308: ", "0310: "})
+    records += std::string(line) + "01 02 03 04 05 06 07 08" + std::string(lineEnd);
+  return records;
+}
+
+/// Records with a comment, and titles, of 56 to 72 characters.
+std::vector<std::string> EdgeLines() {
+  std::vector<std::string> lines;
+  for (std::size_t length = 56; length <= 72; ++length) {
+    lines.push_back("0318: 8D 88 B0 0B 8B 18 3B 00 ; " + std::string(length - 32, 'x'));
+    lines.push_back("TITLE " + std::string(length - 6, 'T'));
+  }
+  return lines;
+}
+
+/// The listing's first line end, and the line ends of the line at the edge:
+/// in a file whose first line ends with an LF, a lone LF too.
+struct Ends {
+  std::string_view First;
+  std::vector<std::string_view> AtTheEdge;
+};
+const Ends kEnds[] = {{"\r\n", {"\r\n", "\r", ""}}, {"\n", {"\n", "\r\n", "\r", ""}}};
+
+/// A title that fills `size` bytes with its line end: no colon, no report line.
+std::string Title(std::size_t size, std::string_view lineEnd) {
+  return std::string(size - lineEnd.size(), 'T') + std::string(lineEnd);
+}
+
+}  // namespace block_edge
+
+TEST(BlockBoundaryTest, LinesWhoseEndFallsOnTheLastOrFirstByteOfABlock) {
+  using namespace block_edge;
+  for (const auto& [first, atTheEdge] : kEnds) {
+    const std::string records = Records(first);
+    const std::string after = "0320: 02 03" + std::string(first) + "0328: 04" + std::string(first);
+    for (const std::string& line : EdgeLines()) {
+      for (std::string_view lineEnd : atTheEdge) {
+        // Where the line end starts (or, without one, where the listing ends).
+        for (std::size_t endAt = kBlock - 2; endAt <= kBlock + 1; ++endAt) {
+          for (std::string_view rest : {std::string_view(after), std::string_view()}) {
+            if (lineEnd.empty() && !rest.empty())
+              continue;
+            const std::string listing = Title(endAt - line.size() - records.size(), first) +
+                                        records + line + std::string(lineEnd) + std::string(rest);
+            ASSERT_EQ(listing.find(line) + line.size(), endAt);
+            EXPECT_EQ(RunInMemory(listing), RunInMemory(listing, 7))
+                << '"' << line << '"' << testing::PrintToString(lineEnd) << " ending at " << endAt
+                << (rest.empty() ? ", the listing's last" : "");
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(BlockBoundaryTest, LastLineThatEndsTheListingsShortLastBlock) {
+  using namespace block_edge;
+  // The block before leaves an LF in the buffer right after the last block's
+  // end: a stage that reads a byte past it takes it for the line's LF.
+  for (const auto& [first, atTheEdge] : kEnds) {
+    for (const std::string& line : EdgeLines()) {
+      for (std::string_view lineEnd : atTheEdge) {
+        const std::string tail = Records(first) + line + std::string(lineEnd);
+        const std::string firstBlock =
+            Title(tail.size() + 1, first) + Title(kBlock - tail.size() - 1, first);
+        ASSERT_EQ(firstBlock.size(), kBlock);
+        ASSERT_EQ(firstBlock[tail.size()], '\n');
+        const std::string listing = firstBlock + tail;
+        EXPECT_EQ(RunInMemory(listing), RunInMemory(listing, 7))
+            << '"' << line << '"' << testing::PrintToString(lineEnd);
+      }
+    }
+  }
 }
 
 // Lines deep in a block are taken straight from it by the fast ways; with

@@ -178,6 +178,32 @@ TEST_F(FastLinesTest, LeavesTheRestToThePlainWay) {
   }
 }
 
+// A short line shows the start of the next within the characters the stage
+// looks at first: that must not leave either line to the plain way, which
+// would give the same report at several times the cost.
+TEST_F(FastLinesTest, TakesShortLinesOneAfterAnother) {
+  const std::string_view lines[] = {
+      "0308: 8D", "0308: 8D 88 B0",      ": 01", "0308: 8d 88", "0308:", "",
+      "LOOP",     "0310: 01 02 03 04 05"};
+  for (Ending ending : kEndings) {
+    const std::string lineEnd(ending.LineEnd);
+    for (std::string_view first : lines) {
+      for (std::string_view second : lines) {
+        const std::string two = std::string(first) + lineEnd + std::string(second) + lineEnd;
+        // After a first line end that tells the others.
+        const Outcome plain =
+            RunInMemory((ending.Ends == LineEnds::kCrOrLf ? "\n" : "\r") + two, 7);
+        for (FastForm form : Forms()) {
+          const FastRun fast = RunFast(form, two + kLeftLine, ending.Ends);
+          EXPECT_EQ(fast.Taken.Count, 2u) << testing::PrintToString(two);
+          EXPECT_EQ(fast.Taken.Size, two.size()) << testing::PrintToString(two);
+          EXPECT_EQ(fast.Report, plain.report) << testing::PrintToString(two);
+        }
+      }
+    }
+  }
+}
+
 // The lines cut after each of their characters, and with the colon at every
 // place an address can end.
 TEST_F(FastLinesTest, ReadsEveryCutAsThePlainWay) {
