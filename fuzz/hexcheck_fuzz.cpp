@@ -364,8 +364,8 @@ void CheckAtTheEndOfARealBlock(std::string_view listing, const std::vector<Line>
   std::string padded;
   const std::size_t titles = PutTitles(padded, MainMod::kListingBlockSize - inBlock, lineEnd);
   padded += listing;
-  const Outcome atEnd = RunListing(padded, MainMod::kListingBlockSize);
-  const Outcome alone =
+  const RunOutcome atEnd = RunListing(padded, MainMod::kListingBlockSize);
+  const RunOutcome alone =
       RunListing(std::string(lineEnd) + std::string(listing), DerivedBlockSize(listing));
   if (atEnd.report != alone.report || atEnd.failure != MovedOn(alone.failure, titles - 1))
     Fault(
