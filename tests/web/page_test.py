@@ -559,11 +559,8 @@ class EditorTest(PageTest):
             }));""")
         self.assertEqual(prevented, [[False, False], [True, True]])
 
-    def test_a_long_listing_stays_smooth_to_type_in(self):
-        lines = numbered_listing(5000).decode().replace("\r\n", "\n")
-        self.set_listing(lines)
-        self.wait_for_outcomes([["1", "", ""]])
-        box = self.element("listing-text")
+    def longest_gap_typing(self, box, keys):
+        """The longest the page's thread went without running a timer while `keys` were typed at the end of `box`."""
         self.driver.execute_script("""
             const box = arguments[0];
             box.focus();
@@ -575,13 +572,29 @@ class EditorTest(PageTest):
               window.longestGap = Math.max(window.longestGap, now - last);
               last = now;
             }, 10);""", box)
-        box.send_keys("\n9C40: 8B 8B 01")
+        box.send_keys(keys)
+        return self.driver.execute_script("clearInterval(window.ticker); return window.longestGap")
+
+    def test_a_long_listing_stays_smooth_to_type_in(self):
+        lines = numbered_listing(5000).decode().replace("\r\n", "\n")
+        # The reference: a bare text area with the same text, which the browser alone keeps up.
+        bare = self.driver.execute_script("""
+            const bare = document.createElement('textarea');
+            bare.rows = 12;
+            bare.value = arguments[0];
+            document.body.append(bare);
+            return bare;""", lines)
+        self.set_listing(lines)
+        self.wait_for_outcomes([["1", "", ""]])
+        keys = "\n9C40: 8B 8B 01"
+        reference = self.longest_gap_typing(bare, keys)
+        gap = self.longest_gap_typing(self.element("listing-text"), keys)
         WebDriverWait(self.driver, 10, poll_frequency=0.05).until(
             lambda _: "($01)  {8x} {xB}" in self.text("cursor-line"))
-        gap = self.driver.execute_script("clearInterval(window.ticker); return window.longestGap")
-        print(f"\n5,000 lines typed in: the page's thread at most {gap:.0f} ms without a timer",
-              file=sys.stderr)
-        self.assertLess(gap, 500)
+        print(f"\n5,000 lines typed in: the page's thread at most {gap:.0f} ms without a timer, "
+              f"{reference:.0f} ms in a bare text area", file=sys.stderr)
+        # Generous, for a loaded machine: the editor adds little to what the browser itself takes.
+        self.assertLess(gap, 2 * reference + 100)
         # The caret's line stays in view: the box scrolled to it, and its row is drawn.
         self.assertEqual(self.outcomes()[-1][0], "5003")
 
