@@ -3,11 +3,8 @@
 #include <string>
 
 #include "fast/fast_lines.h"
-#include "listing_encoding.h"
 #include "listing_parser.h"
 #include "listing_reader.h"
-#include "platform/file_io.h"
-#include "platform/user_notice.h"
 #include "report_line.h"
 #include "report_writer.h"
 #include "run_failure.h"
@@ -24,17 +21,6 @@ std::string FailureAt(const ListingLine& line, const LineFailure& failure,
                       std::string_view listingName);
 
 }  // namespace
-
-void Main() {
-  Records.Reset();
-  auto listing = OpenListing(kListingName);
-  ListingText text(*listing, kListingName);  // a listing it refuses leaves the report untouched
-  auto report = OpenReport(kReportName, *listing);
-  CheckRun(text, *report);
-  report->Close();
-  listing->Close();
-  SoundBell();
-}
 
 namespace {
 

@@ -20,6 +20,8 @@ inline constexpr std::size_t kListingBlockSize = std::size_t{64} << 10;
 /// The whole run in the current directory: reads "ASM.txt", writes
 /// "result.txt", closes both and rings the bell. Throws RunFailure, after
 /// which the report holds the lines of every record before the failing line.
+/// In check_run_main.cpp, outside the core: it needs the platform's files and
+/// notices, which each program links.
 void Main();
 
 /// The run between any listing and report, reading the listing in blocks of

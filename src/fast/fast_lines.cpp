@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "fast/line_reader.h"
+#include "fast/line_parser.h"
 #include "listing_parser.h"
 #include "report_line.h"
 
@@ -11,13 +11,13 @@ namespace MainMod {
 namespace {
 
 #if HEXCHECK_HAVE_SSSE3
-/// The block loop with the reader that `Isa` classifies for.
+/// The block loop with the parser that `Isa` classifies for.
 template <class Isa>
 [[gnu::target("ssse3"), gnu::always_inline]] inline TakenLines CheckLinesWith(
     std::string_view text, ReportWriter& writer, std::int32_t& NextAddress) {
   const char* const start = text.data();
   const char* const end = start + text.size();
-  const char* const last = end - fast::kLineReach;  // the reader needs more after a line's start
+  const char* const last = end - fast::kLineReach;  // the parser needs more after a line's start
   const char* p = start;
   // Copies the compiler can keep in registers: the report's bytes could
   // alias the writer, the records and the caller's NextAddress.
@@ -67,17 +67,17 @@ template <class Isa>
   return {static_cast<std::size_t>(p - start), count};
 }
 
-// Flattened: the reader can only be inlined into code built for its
+// Flattened: the parser can only be inlined into code built for its
 // instruction set too.
 [[gnu::target("ssse3"), gnu::flatten]] TakenLines CheckFastLinesSsse3(std::string_view text,
                                                                       ReportWriter& writer,
                                                                       std::int32_t& NextAddress) {
-  return CheckLinesWith<fast::line_reader_detail::Ssse3>(text, writer, NextAddress);
+  return CheckLinesWith<fast::line_parser_detail::Ssse3>(text, writer, NextAddress);
 }
 
 [[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] TakenLines CheckFastLinesAvx2(
     std::string_view text, ReportWriter& writer, std::int32_t& NextAddress) {
-  return CheckLinesWith<fast::line_reader_detail::Avx2>(text, writer, NextAddress);
+  return CheckLinesWith<fast::line_parser_detail::Avx2>(text, writer, NextAddress);
 }
 #endif
 

@@ -23,7 +23,8 @@ struct TakenLines {
 /// first it does not take: for each it appends the record to Records and
 /// writes the report line to `writer`, moving `NextAddress` on, as ParseLine
 /// and the run would. Takes no line on a processor without SSSE3. Throws
-/// only where `writer` does, having handed it every line of a kept record.
+/// what `writer` throws, or std::bad_alloc where Records can get no more
+/// memory, having handed the writer the line of every record it kept.
 TakenLines CheckFastLines(std::string_view text, ReportWriter& writer, std::int32_t& NextAddress);
 
 /// The forms of the stage, by the instruction sets they need; CheckFastLines

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "memory_run.h"
 
@@ -83,6 +84,73 @@ TEST(BlockBoundaryTest, CrLastInABlockAndItsLfFirstInTheNext) {
   EXPECT_EQ(RunInMemory(listing, blockSize), expected);
   // With an empty line after it, the LF that starts the block is still only the line end.
   EXPECT_EQ(RunInMemory("0300: A9 00 8D 20 C0 60 EA EA\r\n\r\n0308: 01\r\n", blockSize), expected);
+}
+
+// The fast stage reads a line only where more of the block follows it than
+// it looks at: lines that end on a block's last or first byte, and a last line
+// that ends its listing's last block, must read as they do in the middle of one.
+namespace block_edge {
+
+constexpr std::size_t kBlock = kListingBlockSize;
+const std::string kRecords =  // taken by the fast stage up to the line at the edge
+    "0300: 01 02 03 04 05 06 07 08\r\n0308: 01 02 03 04 05 06 07 08\r\n"
+    "0310: 01 02 03 04 05 06 07 08\r\n";
+
+/// Records with a comment, and titles, of 56 to 72 characters.
+std::vector<std::string> EdgeLines() {
+  std::vector<std::string> lines;
+  for (std::size_t length = 56; length <= 72; ++length) {
+    lines.push_back("0318: 8D 88 B0 0B 8B 18 3B 00 ; " + std::string(length - 32, 'x'));
+    lines.push_back("TITLE " + std::string(length - 6, 'T'));
+  }
+  return lines;
+}
+
+constexpr std::string_view kLineEnds[] = {"\r\n", "\r", ""};
+
+/// A title that fills `size` bytes with its CR LF: no colon, no report line.
+std::string Title(std::size_t size) {
+  return std::string(size - 2, 'T') + "\r\n";
+}
+
+}  // namespace block_edge
+
+TEST(BlockBoundaryTest, LinesWhoseEndFallsOnTheLastOrFirstByteOfABlock) {
+  using namespace block_edge;
+  for (const std::string& line : EdgeLines()) {
+    for (std::string_view lineEnd : kLineEnds) {
+      // Where the line end starts (or, without one, where the listing ends).
+      for (std::size_t endAt = kBlock - 2; endAt <= kBlock + 1; ++endAt) {
+        for (std::string_view after : {"0320: 02 03\r\n0328: 04\r\n", ""}) {
+          if (lineEnd.empty() && !after.empty())
+            continue;
+          const std::string listing = Title(endAt - line.size() - kRecords.size()) + kRecords +
+                                      line + std::string(lineEnd) + std::string(after);
+          ASSERT_EQ(listing.find(line) + line.size(), endAt);
+          EXPECT_EQ(RunInMemory(listing), RunInMemory(listing, 7))
+              << '"' << line << '"' << testing::PrintToString(lineEnd) << " ending at " << endAt
+              << (after.empty() ? ", the listing's last" : "");
+        }
+      }
+    }
+  }
+}
+
+TEST(BlockBoundaryTest, LastLineThatEndsTheListingsShortLastBlock) {
+  using namespace block_edge;
+  // The block before leaves an LF in the buffer right after the last block's
+  // end: a stage that reads a byte past it takes it for the line's LF.
+  for (const std::string& line : EdgeLines()) {
+    for (std::string_view lineEnd : kLineEnds) {
+      const std::string tail = kRecords + line + std::string(lineEnd);
+      const std::string first = Title(tail.size() + 1) + Title(kBlock - tail.size() - 1);
+      ASSERT_EQ(first.size(), kBlock);
+      ASSERT_EQ(first[tail.size()], '\n');
+      const std::string listing = first + tail;
+      EXPECT_EQ(RunInMemory(listing), RunInMemory(listing, 7))
+          << '"' << line << '"' << testing::PrintToString(lineEnd);
+    }
+  }
 }
 
 // Lines deep in a block are taken straight from it by the fast ways; with

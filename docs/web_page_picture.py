@@ -3,7 +3,7 @@
 typed into the editor with a mistyped line, and checked, on a desktop and on
 a phone.
 
-usage: screenshot.py PAGE EXAMPLE DESKTOP.png PHONE-EDITOR.png PHONE-REPORT.png
+usage: web_page_picture.py PAGE EXAMPLE DESKTOP.png PHONE-EDITOR.png PHONE-REPORT.png
 
 The desktop's picture is the whole page; a phone's are its screen at the
 editor and at the report.
@@ -16,7 +16,9 @@ import tempfile
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
 
-import page_test
+# The browser is started as the page's tests start it.
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tests" / "web"))
+import page_test  # noqa: E402
 
 
 def take(page, listing, width, height, mobile, whole=None, editor=None, report=None):

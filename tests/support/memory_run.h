@@ -1,4 +1,5 @@
-// The whole check run in memory, and the sample listing most tests start from.
+// The whole check run in memory, as the tests and the fuzz target run it, and
+// the sample listing most tests start from.
 #ifndef HEXCHECK_TESTS_MEMORY_RUN_H_
 #define HEXCHECK_TESTS_MEMORY_RUN_H_
 
@@ -20,8 +21,14 @@ struct RunOutcome {
 
 std::ostream& operator<<(std::ostream& os, const RunOutcome& outcome);
 
+/// `bytes` in double quotes, with a backslash escape for a quote, a backslash
+/// and every byte outside printable ASCII: reports hold CR, LF and code 0.
+std::string Quoted(std::string_view bytes);
+
 /// Runs the check on `listing`, read in blocks of `blockSize` bytes, as Main
-/// does: through ListingText.
+/// does: through ListingText. A RunFailure ends up in the outcome; one
+/// without a message, or any other exception, is a fault of the run and
+/// escapes as std::logic_error or as itself.
 RunOutcome RunInMemory(std::string_view listing,
                        std::size_t blockSize = MainMod::kListingBlockSize);
 

@@ -1,14 +1,15 @@
-// The fast stage's reader: one listing line read straight from the block, its
+// The fast stage's line parser: one listing line read straight from the block, its
 // first 32 characters classified at once, with AVX2 where the processor has it
 // and SSSE3 elsewhere. It takes the lines most listings are made of (an
 // address of up to seven hex digits, the colon, up to eight tokens of two hex
 // digits of either case, each after one space, perhaps spaces and a comment
 // after the eighth) and lines without a colon, and leaves every other line to
 // ParseLine.
-#ifndef HEXCHECK_FAST_LINE_READER_H_
-#define HEXCHECK_FAST_LINE_READER_H_
+#ifndef HEXCHECK_FAST_LINE_PARSER_H_
+#define HEXCHECK_FAST_LINE_PARSER_H_
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -19,11 +20,11 @@
 
 namespace MainMod::fast {
 
-/// How far the reader looks from a line's start: more bytes than this must
+/// How far the parser looks from a line's start: more bytes than this must
 /// follow the start in the block.
 inline constexpr std::size_t kLineReach = 64;
 
-/// What the reader made of a line.
+/// What the parser made of a line.
 enum class LineKind {
   kNoColon,  // a line without a colon: nothing to write
   kRecord,   // a line with a colon and more after it, read into its record
@@ -39,7 +40,7 @@ struct LineRead {
 
 #if HEXCHECK_HAVE_SSSE3
 
-namespace line_reader_detail {
+namespace line_parser_detail {
 
 // The kinds of character, one bit each. Each kind is a set of high
 // half-bytes times a set of low ones, so a character's kinds are those its
@@ -134,6 +135,11 @@ inline constexpr FlagPlaces kFlagPlaces[8] = {
 #define HEXCHECK_LETTER_ADDS 0, 0, 0, 0, 9, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0
 
 /// The places of the first 32 characters of a line that have each kind.
+/// How far a kind's bit moves up to bit 7 of its byte, the bit a movemask collects.
+constexpr int ShiftToTop(char kind) {
+  return std::countl_zero(static_cast<unsigned char>(kind));
+}
+
 struct KindPlaces {
   std::uint32_t Crs, Colons, Small, Eights, Bs;
 };
@@ -175,9 +181,10 @@ struct Ssse3 {
     }
     return line;
   }
-  /// The places whose kinds have bit 7 - `shift`.
-  template <int shift>
+  /// The places whose kinds include `kind`.
+  template <char kind>
   [[gnu::target("ssse3")]] static std::uint32_t Having(const Classified& line) {
+    constexpr int shift = ShiftToTop(kind);
     return static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_slli_epi16(line.Kinds[0], shift))) |
            std::uint32_t{
                static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_slli_epi16(line.Kinds[1], shift)))}
@@ -222,8 +229,9 @@ struct Avx2 {
     return {_mm256_and_si256(_mm256_shuffle_epi8(byHigh, high), _mm256_shuffle_epi8(byLow, low)),
             {_mm256_castsi256_si128(values), _mm256_extracti128_si256(values, 1)}};
   }
-  template <int shift>
+  template <char kind>
   [[gnu::target("avx2")]] static std::uint32_t Having(const Classified& line) {
+    constexpr int shift = ShiftToTop(kind);
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi16(line.Kinds, shift)));
   }
   [[gnu::target("avx2")]] static std::uint32_t Misfits(const Classified& line, unsigned colon) {
@@ -239,18 +247,17 @@ struct Avx2 {
 /// The places of each kind in `line`, classified by `Isa`.
 template <class Isa>
 [[gnu::target("ssse3")]] inline KindPlaces PlacesOfKinds(const typename Isa::Classified& line) {
-  // Each kind's bit moved up to bit 7 of its byte, which is what is collected.
-  return {Isa::template Having<2>(line), Isa::template Having<3>(line),
-          Isa::template Having<5>(line), Isa::template Having<1>(line),
-          Isa::template Having<0>(line)};
+  return {Isa::template Having<kCr>(line), Isa::template Having<kColon>(line),
+          Isa::template Having<kSmall>(line), Isa::template Having<kEight>(line),
+          Isa::template Having<kB>(line)};
 }
 
 /// Whether `c`, met after the eighth token and the spaces that follow it,
 /// ends that token's hex reading: any character but a hex digit, a space, a
 /// colon, a tab, a line feed or a CR. None of these has a place in a listing.
 inline bool EndsHexReading(char c) {
-  return (kDigitValues[static_cast<unsigned char>(c)] & 16) && c != ' ' && c != ':' && c != '\t' &&
-         c != '\n' && c != '\r';
+  return kHexDigitValues[static_cast<unsigned char>(c)] == kNoHexDigit && c != ' ' && c != ':' &&
+         c != '\t' && c != '\n' && c != '\r';
 }
 
 /// The start of the line after the one that ends at `cr`, inside the block.
@@ -258,7 +265,7 @@ inline const char* AfterLineEnd(const char* cr) {
   return cr + 1 + (cr[1] == '\n');
 }
 
-}  // namespace line_reader_detail
+}  // namespace line_parser_detail
 
 /// Reads the line that starts at `p`, as ParseLine would, where more than
 /// kLineReach bytes of the block follow `p` and the block ends at `end`;
@@ -270,7 +277,7 @@ inline const char* AfterLineEnd(const char* cr) {
 template <class Isa>
 [[gnu::target("ssse3")]] inline LineRead ReadLineAt(const char* p, const char* end,
                                                     ListingRecord& record) {
-  using namespace line_reader_detail;
+  using namespace line_parser_detail;
   const typename Isa::Classified line = Isa::Classify(p);
   const KindPlaces kinds = PlacesOfKinds<Isa>(line);
   // Most lines end within 32 characters: further only for the others.
@@ -356,4 +363,4 @@ template <class Isa>
 
 }  // namespace MainMod::fast
 
-#endif  // HEXCHECK_FAST_LINE_READER_H_
+#endif  // HEXCHECK_FAST_LINE_PARSER_H_

@@ -158,6 +158,30 @@ TEST_F(FastLinesTest, LeavesTheRestToThePlainWay) {
     EXPECT_FALSE(TakenAsThePlainWay(line)) << '"' << line << '"';
 }
 
+// A short line shows the start of the next within the characters the stage
+// looks at first: that must not leave either line to the plain way, which
+// would give the same report at several times the cost.
+TEST_F(FastLinesTest, TakesShortLinesOneAfterAnother) {
+  const std::string_view lines[] = {
+      "0308: 8D", "0308: 8D 88 B0",      ": 01", "0308: 8d 88", "0308:", "",
+      "LOOP",     "0310: 01 02 03 04 05"};
+  for (std::string_view lineEnd : {"\r\n"sv, "\r"sv}) {
+    for (std::string_view first : lines) {
+      for (std::string_view second : lines) {
+        const std::string two =
+            std::string(first) + std::string(lineEnd) + std::string(second) + std::string(lineEnd);
+        const Outcome plain = RunInMemory(two, 7);
+        for (FastForm form : Forms()) {
+          const FastRun fast = RunFast(form, two + kLeftLine);
+          EXPECT_EQ(fast.Taken.Count, 2u) << testing::PrintToString(two);
+          EXPECT_EQ(fast.Taken.Size, two.size()) << testing::PrintToString(two);
+          EXPECT_EQ(fast.Report, plain.report) << testing::PrintToString(two);
+        }
+      }
+    }
+  }
+}
+
 // The lines cut after each of their characters, and with the colon at every
 // place an address can end.
 TEST_F(FastLinesTest, ReadsEveryCutAsThePlainWay) {
@@ -217,8 +241,10 @@ TEST_F(FastLinesTest, FlagsOfEveryPairOfTokensAtEveryPlaceOfTheColon) {
         for (std::size_t first = 0; first < tokens; ++first) {
           for (std::size_t second = first + 1; second < tokens; ++second) {
             std::string line = std::string("1234567").substr(7 - colon) + ":";
-            for (std::size_t k = 0; k < tokens; ++k)
-              line += " " + std::string(k == first || k == second ? digits : "00"sv);
+            for (std::size_t k = 0; k < tokens; ++k) {
+              line += ' ';
+              line += k == first || k == second ? digits : "00"sv;
+            }
             EXPECT_TRUE(TakenAsThePlainWay(line)) << '"' << line << '"';
             EXPECT_TRUE(TakenAsThePlainWay(line, "\r\n", eightsAndBs)) << '"' << line << '"';
           }

@@ -13,7 +13,7 @@
 
 #include "byte_stream.h"
 #include "check_run.h"
-#include "listing_encoding.h"
+#include "listing_text.h"
 #include "platform/user_notice.h"
 #include "run_failure.h"
 
