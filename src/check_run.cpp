@@ -13,17 +13,18 @@ namespace MainMod {
 
 namespace {
 
-void CheckLines(ListingReader& reader, ReportWriter& writer);
+void CheckLines(ListingReader& reader, ReportWriter& writer, std::string_view listingName);
 bool HoldsColon(const ListingLine& line);
 void ParseListingLine(const ListingLine& line);
 void WriteReportLine(ReportWriter& writer, const ListingRecord& record, std::int32_t& NextAddress);
-[[noreturn]] void FailAt(const ListingLine& line, const LineFailure& failure);
+std::string FailureAt(const ListingLine& line, const LineFailure& failure,
+                      std::string_view listingName);
 
 }  // namespace
 
 namespace {
 
-void CheckLines(ListingReader& reader, ReportWriter& writer) {
+void CheckLines(ListingReader& reader, ReportWriter& writer, std::string_view listingName) {
   std::int32_t NextAddress = 0;
   ListingLine line;
   for (;;) {
@@ -40,19 +41,20 @@ void CheckLines(ListingReader& reader, ReportWriter& writer) {
       ParseListingLine(line);
       WriteReportLine(writer, Records.Last(), NextAddress);
     } catch (const LineFailure& failure) {
-      FailAt(line, failure);
+      throw RunFailure(FailureAt(line, failure, listingName));
     }
   }
 }
 
 }  // namespace
 
-void CheckRun(ByteSource& listing, ByteSink& report, std::size_t blockSize) {
+void CheckRun(ByteSource& listing, ByteSink& report, std::size_t blockSize,
+              std::string_view listingName) {
   Records.Reset();
   ListingReader reader(listing, blockSize, kLineLengthLimit);
   ReportWriter writer(report);
   try {
-    CheckLines(reader, writer);
+    CheckLines(reader, writer, listingName);
   } catch (...) {
     // Keep what the report got so far, so the person sees how far the run came.
     try {
@@ -63,6 +65,28 @@ void CheckRun(ByteSource& listing, ByteSink& report, std::size_t blockSize) {
     throw;
   }
   writer.Flush();
+}
+
+void CheckEachLine(ByteSource& listing, LineOutcomes& outcomes, std::string_view listingName) {
+  Records.Reset();
+  ListingReader reader(listing, kListingBlockSize, kLineLengthLimit);
+  std::int32_t NextAddress = 0;
+  char reportLine[kMaxReportLine];
+  ListingLine line;
+  while (reader.Next(line)) {
+    outcomes.Line(line.Number, line.Text);
+    if (!HoldsColon(line))
+      continue;
+    try {
+      ParseListingLine(line);
+      const ListingRecord& record = Records.Last();
+      const std::int32_t following = AddressAfter(record.Address);
+      const char* end = PutReportLine(reportLine, record, NextAddress, following);
+      outcomes.Record(line.Number, std::string_view(reportLine, end - reportLine));
+    } catch (const LineFailure& failure) {
+      outcomes.Failure(line.Number, FailureAt(line, failure, listingName));
+    }
+  }
 }
 
 namespace {
@@ -90,13 +114,14 @@ bool HoldsLineFeed(const ListingLine& line) {
   return line.IsLong ? line.Facts.HoldsLineFeed : line.Text.find('\n') != line.Text.npos;
 }
 
-void FailAt(const ListingLine& line, const LineFailure& failure) {
+std::string FailureAt(const ListingLine& line, const LineFailure& failure,
+                      std::string_view listingName) {
   std::string message =
-      std::string(kListingName) + ":" + std::to_string(line.Number) + ": " + failure.what();
+      std::string(listingName) + ":" + std::to_string(line.Number) + ": " + failure.what();
   // A file saved with LF-only line ends reads as one line, which is rarely what was meant.
   if (HoldsLineFeed(line))
     message += " (the line holds a line feed; lines end with CR or CR LF)";
-  throw RunFailure(message);
+  return message;
 }
 
 }  // namespace

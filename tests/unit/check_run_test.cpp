@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "listing_parser.h"
 #include "memory_run.h"
+#include "run_failure.h"
 
 namespace MainMod {
 namespace {
@@ -168,6 +170,74 @@ TEST(CheckRunTest, EveryLineKeepsItsRecordPastARecordChunk) {
             (std::array<std::uint8_t, 8>{0x8D, 0x88, 0xB0, 0x0B, 0x8B, 0x18, 0x3B, 0x00}));
   EXPECT_EQ(last.Check, 0x16);
   EXPECT_EQ(last.Note, ' ');
+}
+
+/// What CheckEachLine handed out, in the form of a run: the report lines up
+/// to the first failure and that failure, then each line's outcome.
+struct EachLine : LineOutcomes {
+  std::string report, failure, lines, outcomes;
+  void Line(std::uint64_t number, std::string_view text) override {
+    lines += std::to_string(number) + "=" + std::string(text) + "|";
+  }
+  void Record(std::uint64_t number, std::string_view reportLine) override {
+    if (failure.empty())
+      report += reportLine;
+    outcomes += std::to_string(number) + ":" + std::string(reportLine);
+  }
+  void Failure(std::uint64_t number, const std::string& message) override {
+    if (failure.empty())
+      failure = message;
+    outcomes += std::to_string(number) + "!" + message + "\n";
+  }
+};
+
+EachLine CheckEachLineOf(std::string_view listing, std::string_view name = kListingName) {
+  MemorySource source(listing);
+  EachLine each;
+  CheckEachLine(source, each, name);
+  return each;
+}
+
+TEST(CheckEachLineTest, UpToTheFirstFailureGivesTheRunsReport) {
+  const std::string listings[] = {
+      std::string(hexcheck_test::kSampleListing),
+      "",
+      "TITLE\r\n:\r\n0300: 01\r\n0300: 8B 8B\r\n",
+      "0300: 01\r\n0308: 1A9\r\n0310: 02\r\n",
+      "0300: 01 02\n0308: 03 04\n",
+      "0300: 01\r\n7FFFFFF8: 01\r\n0308: 02\r\n",
+      "0300: 01\r\n0308:" + std::string(40000, ' ') + "01\r\n0310: 8B B8 88\r",
+      "0300: 01 02 03 04 05 06 07 08 09 0A\r\n",
+  };
+  for (const std::string& listing : listings) {
+    EachLine each = CheckEachLineOf(listing);
+    Outcome run = RunInMemory(listing);
+    EXPECT_EQ(each.report, run.report) << listing.substr(0, 80);
+    EXPECT_EQ(each.failure, run.failure) << listing.substr(0, 80);
+  }
+}
+
+TEST(CheckEachLineTest, GoesOnPastAFailingLineWithItsAddressUnread) {
+  EachLine each =
+      CheckEachLineOf("0300: 01\r\nNOTE\r\n0308: 1A9\r\n0308: 02\r\n0400: 03", "prog.txt");
+  EXPECT_EQ(each.lines, "1=0300: 01|2=NOTE|3=0308: 1A9|4=0308: 02|5=0400: 03|");
+  // The line after the failure follows 0300 as though the failing line were not there.
+  EXPECT_EQ(each.outcomes,
+            "1:0300 : 01 00 00 00 00 00 00 00 ($01) \r\n"
+            "3!prog.txt:3: byte value 1A9 does not fit in a byte\n"
+            "4:0308 : 02 00 00 00 00 00 00 00 ($02) \r\n"
+            "5:0400 : 03 00 00 00 00 00 00 00 ($03) \r\n#########################\r\n\r\n");
+}
+
+TEST(CheckRunTest, FailureNamesTheListingItIsGiven) {
+  MemorySource source("0300: 1A9\r\n");
+  MemorySink sink;
+  try {
+    CheckRun(source, sink, kListingBlockSize, "prog.txt");
+    ADD_FAILURE() << "no failure";
+  } catch (const RunFailure& failure) {
+    EXPECT_STREQ(failure.what(), "prog.txt:1: byte value 1A9 does not fit in a byte");
+  }
 }
 
 }  // namespace
