@@ -247,6 +247,9 @@
       Row(i) {
         return drawn.get(i);
       },
+      Each(use) {
+        drawn.forEach(use);
+      },
     };
   }
 
@@ -379,7 +382,7 @@
     button.className = "problem";
     const problem = DescribeProblem(j);
     if (problem.stop) button.classList.add("stop");
-    if (j === currentProblem) button.setAttribute("aria-current", "true");
+    button.setAttribute("aria-current", String(j === currentProblem));
     const where = document.createElement("span");
     where.className = "where";
     where.textContent = problem.where;
@@ -399,9 +402,14 @@
   function GoToProblem(j) {
     const total = ProblemCount();
     if (total === 0) return;
+    // Focus in the list moves with the problem chosen; anywhere else it stays.
+    const inList = problemList.contains(document.activeElement);
     currentProblem = (j + total) % total;
-    problems.Redraw();
-    problems.Reveal(currentProblem);
+    problems.Each((row, k) => {
+      row.firstChild.setAttribute("aria-current", String(k === currentProblem));
+    });
+    const row = problems.Reveal(currentProblem);
+    if (inList) row?.firstChild.focus({ preventScroll: true });
     if (currentProblem >= run.problems.length) {
       GoToReportLine(run.starts.length - 2);
       failureBox.scrollIntoView({ block: "nearest" });

@@ -351,11 +351,19 @@ class WorkbenchTest(PageTest):
         for index, line in [(2, 2403), (0, 1699), (1, 2301)]:
             self.driver.find_elements(By.CSS_SELECTOR, "#problem-list .problem")[index].click()
             self.assertEqual(self.current_report_line(), [line, report[line - 1]])
-        # From the keyboard: on to the next, round to the first, and back.
-        body = self.driver.find_element(By.TAG_NAME, "body")
-        for key, line in [(Keys.F8, 2403), (Keys.F8, 1699), (Keys.SHIFT + Keys.F8, 2403)]:
-            body.send_keys(key)
+        # The entry clicked keeps the focus, and it moves with F8 in the list.
+        focused = self.driver.switch_to.active_element
+        self.assertEqual(focused.get_attribute("aria-current"), "true")
+        self.assertEqual(focused.text.split("\n")[0], self.EXPECTED[1][0])
+        focused.send_keys(Keys.F8)
+        self.assertEqual(self.driver.switch_to.active_element.text.split("\n")[0], self.EXPECTED[2][0])
+        # From anywhere on the page: on to the next, round to the first, and back; focus stays.
+        search = self.element("search-text")
+        for key, line in [(Keys.F8, 1699), (Keys.F8, 2301), (Keys.SHIFT + Keys.F8, 1699),
+                          (Keys.SHIFT + Keys.F8, 2403)]:
+            search.send_keys(key)
             self.assertEqual(self.current_report_line()[0], line)
+            self.assertEqual(self.driver.switch_to.active_element.get_attribute("id"), "search-text")
         self.assertEqual(self.driver.execute_script("return window.beeps"), 1)
 
     def test_the_failing_line_is_shown_with_the_lines_before_it(self):
@@ -540,6 +548,18 @@ class EditorTest(PageTest):
             "const b = arguments[0]; return b.value.slice(b.selectionStart, b.selectionEnd)", box),
             "0310: 1A9")
         self.assertEqual(self.driver.switch_to.active_element.get_attribute("id"), "listing-text")
+
+    def test_a_problem_chosen_brings_its_line_of_the_editor_into_view(self):
+        text = numbered_listing(100, {80: "8B 8B"}).decode().replace("\r\n", "\n")
+        self.set_listing(text)
+        self.wait_for_run(self.element("check-text").click)
+        self.driver.find_element(By.CSS_SELECTOR, "#problem-list .problem").click()
+        marked = self.driver.execute_script("""
+            const row = document.querySelector('#gutter-rows .row.current-line');
+            const box = document.getElementById('listing-text').getBoundingClientRect();
+            const r = row.getBoundingClientRect();
+            return [row.textContent, r.top >= box.top && r.bottom <= box.bottom];""")
+        self.assertEqual(marked, ["80", True])
 
     def test_focus_stays_and_the_outcome_is_announced(self):
         self.element("listing-text").send_keys("0300: 8B 8B\n0400: 01")
