@@ -35,7 +35,7 @@ elif [ -n "${BEFORE:-}" ]; then
   echo "the other build: $BEFORE"
 fi
 python3 "$root/bench/measure.py" --hexcheck "$build/hexcheck" --make-listing "$build/bench/make_listing" \
-  --time-run "$build/bench/time_run" --record-memory "$build/bench/record_memory" \
+  --time-run "$build/tests/support/time_run" --record-memory "$build/bench/record_memory" \
   --all-but-hex "$build/bench/all_but_hex" \
   --folder "$folder" --runs "${RUNS:-5}" \
   --shape-lines "${SHAPE_LINES:-2000000}" --checksums "$root/bench/report_checksums.txt" \

@@ -81,7 +81,8 @@ foreach(tool_package
     qemu-aarch64:qemu-user
     x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64 x86_64-w64-mingw32-ld:binutils-mingw-w64-x86-64 wine:wine wineserver:wine wine64:wine64
     Xvfb:xvfb
-    localedef:locales emcc:emscripten node:nodejs chromium:chromium chromedriver:chromium-driver
+    localedef:locales emcc:emscripten node:nodejs npm:npm chromium:chromium
+    chromedriver:chromium-driver
     strip-nondeterminism:strip-nondeterminism)
   string(REPLACE ":" ";" tool_package ${tool_package})
   hexcheck_need(${tool_package})

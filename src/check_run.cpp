@@ -3,11 +3,8 @@
 #include <string>
 
 #include "fast/fast_lines.h"
-#include "listing_encoding.h"
 #include "listing_parser.h"
 #include "listing_reader.h"
-#include "platform/file_io.h"
-#include "platform/user_notice.h"
 #include "report_line.h"
 #include "report_writer.h"
 #include "run_failure.h"
@@ -16,34 +13,24 @@ namespace MainMod {
 
 namespace {
 
-void CheckLines(ListingReader& reader, ReportWriter& writer);
+void CheckLines(ListingReader& reader, ReportWriter& writer, std::string_view listingName);
 bool HoldsColon(const ListingLine& line);
 void ParseListingLine(const ListingLine& line);
 void WriteReportLine(ReportWriter& writer, const ListingRecord& record, std::int32_t& NextAddress);
-[[noreturn]] void FailAt(const ListingLine& line, const LineFailure& failure);
+std::string FailureAt(const ListingLine& line, const LineFailure& failure,
+                      std::string_view listingName);
 
 }  // namespace
 
-void Main() {
-  Records.Reset();
-  auto listing = OpenListing(kListingName);
-  ListingText text(*listing, kListingName);  // a listing it refuses leaves the report untouched
-  auto report = OpenReport(kReportName, *listing);
-  CheckRun(text, *report);
-  report->Close();
-  listing->Close();
-  SoundBell();
-}
-
 namespace {
 
-void CheckLines(ListingReader& reader, ReportWriter& writer) {
+void CheckLines(ListingReader& reader, ReportWriter& writer, std::string_view listingName) {
   std::int32_t NextAddress = 0;
   ListingLine line;
   for (;;) {
     // Most lines are checked by the fast stage, straight from the block;
     // it stops at the first line it leaves to the loop below.
-    TakenLines taken = CheckFastLines(reader.Unread(), writer, NextAddress);
+    TakenLines taken = CheckFastLines(reader.Unread(), reader.Ends(), writer, NextAddress);
     reader.Skip(taken.Size, taken.Count);
 
     if (!reader.Next(line))
@@ -54,19 +41,20 @@ void CheckLines(ListingReader& reader, ReportWriter& writer) {
       ParseListingLine(line);
       WriteReportLine(writer, Records.Last(), NextAddress);
     } catch (const LineFailure& failure) {
-      FailAt(line, failure);
+      throw RunFailure(FailureAt(line, failure, listingName));
     }
   }
 }
 
 }  // namespace
 
-void CheckRun(ByteSource& listing, ByteSink& report, std::size_t blockSize) {
+void CheckRun(ByteSource& listing, ByteSink& report, std::size_t blockSize,
+              std::string_view listingName) {
   Records.Reset();
   ListingReader reader(listing, blockSize, kLineLengthLimit);
   ReportWriter writer(report);
   try {
-    CheckLines(reader, writer);
+    CheckLines(reader, writer, listingName);
   } catch (...) {
     // Keep what the report got so far, so the person sees how far the run came.
     try {
@@ -77,6 +65,28 @@ void CheckRun(ByteSource& listing, ByteSink& report, std::size_t blockSize) {
     throw;
   }
   writer.Flush();
+}
+
+void CheckEachLine(ByteSource& listing, LineOutcomes& outcomes, std::string_view listingName) {
+  Records.Reset();
+  ListingReader reader(listing, kListingBlockSize, kLineLengthLimit);
+  std::int32_t NextAddress = 0;
+  char reportLine[kMaxReportLine];
+  ListingLine line;
+  while (reader.Next(line)) {
+    outcomes.Line(line.Number, line.Text);
+    if (!HoldsColon(line))
+      continue;
+    try {
+      ParseListingLine(line);
+      const ListingRecord& record = Records.Last();
+      const std::int32_t following = AddressAfter(record.Address);
+      const char* end = PutReportLine(reportLine, record, NextAddress, following);
+      outcomes.Record(line.Number, std::string_view(reportLine, end - reportLine));
+    } catch (const LineFailure& failure) {
+      outcomes.Failure(line.Number, FailureAt(line, failure, listingName));
+    }
+  }
 }
 
 namespace {
@@ -104,13 +114,20 @@ bool HoldsLineFeed(const ListingLine& line) {
   return line.IsLong ? line.Facts.HoldsLineFeed : line.Text.find('\n') != line.Text.npos;
 }
 
-void FailAt(const ListingLine& line, const LineFailure& failure) {
-  std::string message =
-      std::string(kListingName) + ":" + std::to_string(line.Number) + ": " + failure.what();
-  // A file saved with LF-only line ends reads as one line, which is rarely what was meant.
-  if (HoldsLineFeed(line))
-    message += " (the line holds a line feed; lines end with CR or CR LF)";
-  throw RunFailure(message);
+std::string FailureAt(const ListingLine& line, const LineFailure& failure,
+                      std::string_view listingName) {
+  std::string message = std::string(listingName) + ":" + std::to_string(line.Number) + ": ";
+  // Lines joined by lone LFs in a file whose first line ends with CR: rarely
+  // what was meant, and the likelier cause than any the failure's own hint names.
+  if (HoldsLineFeed(line)) {
+    message += failure.Reason();
+    message +=
+        " (the line holds a line feed; in a file whose first line ends with CR, only CR and CR LF "
+        "end a line)";
+  } else {
+    message += failure.what();
+  }
+  return message;
 }
 
 }  // namespace

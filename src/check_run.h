@@ -3,6 +3,9 @@
 #define HEXCHECK_CHECK_RUN_H_
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "byte_stream.h"
 
@@ -17,13 +20,37 @@ inline constexpr std::size_t kListingBlockSize = std::size_t{64} << 10;
 /// The whole run in the current directory: reads "ASM.txt", writes
 /// "result.txt", closes both and rings the bell. Throws RunFailure, after
 /// which the report holds the lines of every record before the failing line.
+/// In check_run_main.cpp, outside the core: it needs the platform's files and
+/// notices, which each program links.
 void Main();
 
 /// The run between any listing and report, reading the listing in blocks of
 /// `blockSize` bytes; Main hands it the listing as ListingText reads it.
-/// Throws RunFailure as Main does; what the report got before the failure
-/// has been written to it.
-void CheckRun(ByteSource& listing, ByteSink& report, std::size_t blockSize = kListingBlockSize);
+/// Throws RunFailure as Main does, naming the listing `listingName`; what the
+/// report got before the failure has been written to it.
+void CheckRun(ByteSource& listing, ByteSink& report, std::size_t blockSize = kListingBlockSize,
+              std::string_view listingName = kListingName);
+
+/// What the run makes of each listing line, for a view of the listing beside its report.
+class LineOutcomes {
+ public:
+  virtual ~LineOutcomes() = default;
+  /// Every line as it is read, before its record or failure; `text` is empty
+  /// for a line too long to keep, and valid only during the call.
+  virtual void Line(std::uint64_t number, std::string_view text) = 0;
+  /// The line gave `reportLine`, as the run writes it: break marker and line ends included.
+  virtual void Record(std::uint64_t number, std::string_view reportLine) = 0;
+  /// The run stops at the line with `message`, which names the listing and the line.
+  virtual void Failure(std::uint64_t number, const std::string& message) = 0;
+};
+
+/// Checks `listing` as CheckRun does, line by line, and hands each line's
+/// outcome to `outcomes`. Up to the first failure its report lines are
+/// CheckRun's report; it goes on past a failing line, with NextAddress as that
+/// line found it, so that the lines after it show what they hold. Throws
+/// RunFailure only where the listing cannot be read.
+void CheckEachLine(ByteSource& listing, LineOutcomes& outcomes,
+                   std::string_view listingName = kListingName);
 
 }  // namespace MainMod
 

@@ -8,21 +8,6 @@ namespace {
 
 constexpr char kDigits[] = "0123456789ABCDEF";
 
-/// The value of a hex digit, or -1 for any other byte.
-constexpr std::array<std::int8_t, 256> MakeDigitValues() {
-  std::array<std::int8_t, 256> values{};
-  for (auto& v : values)
-    v = -1;
-  for (int i = 0; i < 10; ++i)
-    values['0' + i] = static_cast<std::int8_t>(i);
-  for (int i = 0; i < 6; ++i) {
-    values['A' + i] = static_cast<std::int8_t>(10 + i);
-    values['a' + i] = static_cast<std::int8_t>(10 + i);
-  }
-  return values;
-}
-constexpr std::array<std::int8_t, 256> kDigitValues = MakeDigitValues();
-
 bool IsDroppedBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n';
 }
@@ -33,8 +18,8 @@ void ForEachDigitRead(std::string_view text, DigitFn digit) {
   for (char c : text) {
     if (IsDroppedBlank(c))
       continue;
-    int value = kDigitValues[static_cast<unsigned char>(c)];
-    if (value < 0)
+    int value = kHexDigitValues[static_cast<unsigned char>(c)];
+    if (value == kNoHexDigit)
       return;
     digit(value);
   }

@@ -1,15 +1,31 @@
 #include "listing_parser.h"
 
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#endif
+
 #include <cassert>
 #include <string>
 
 #include "hex_text.h"
-#include "platform/file_io.h"
 #include "run_failure.h"
 
 namespace MainMod {
 
 RecordList Records;
+
+namespace {
+
+/// Asks the system to back `memory` (`size` bytes, aligned to `size`) with
+/// huge pages where it has them. Only a hint: nothing fails. Windows has no
+/// such hint; its large pages need a privilege a program run from a folder lacks.
+void AdviseHugePages([[maybe_unused]] void* memory, [[maybe_unused]] std::size_t size) {
+#if defined(MADV_HUGEPAGE)
+  ::madvise(memory, size, MADV_HUGEPAGE);
+#endif
+}
+
+}  // namespace
 
 void RecordList::Reset() {
   // The first chunk stays: runs in tests and fuzzing follow each other quickly.
@@ -115,14 +131,14 @@ bool DropsSpaceBetweenDigits(std::string_view text) {
 
 /// The eighth value, read from `rest`, the rest of the line, does not fit.
 [[noreturn, gnu::cold]] void FailEighthByte(std::string_view rest) {
-  std::string message = ByteTooLarge(rest);
   // Joined across spaces, it reads like a typing error in one byte; mostly it
   // is more bytes than eight, or an assembler's mnemonic after them.
-  if (DropsSpaceBetweenDigits(rest))
-    message +=
-        " (after the seventh space the rest of the line is read as the eighth byte: a line holds "
-        "at most eight bytes)";
-  throw LineFailure(message);
+  if (DropsSpaceBetweenDigits(rest)) {
+    throw LineFailure(ByteTooLarge(rest),
+                      "after the seventh space the rest of the line is read as the eighth byte: a "
+                      "line holds at most eight bytes");
+  }
+  throw LineFailure(ByteTooLarge(rest));
 }
 
 /// Where a hex reading ended, and what it read.

@@ -109,14 +109,15 @@ inline unsigned TwoOrMore(std::uint64_t places) {
 
 }  // namespace report_line_detail
 
-/// Writes the record text of `record` at `out` and returns its end; writes
-/// one byte past it.
+/// Writes the record text of `record`, kRecordTextSize bytes, at `out` and
+/// returns its end.
 inline char* PutRecordTextPlain(char* out, const ListingRecord& record) {
   using namespace report_line_detail;
   // The last four characters of HexAddress(Address): the low 16 bits.
   out = PutHexByte(out, static_cast<std::uint8_t>(record.Address >> 8));
   out = PutHexByte(out, static_cast<std::uint8_t>(record.Address));
   out = Put(out, " :");
+  // Each byte's fourth character is overwritten by the next piece.
   for (std::uint8_t byte : record.Bytes) {
     std::memcpy(out, kSpacedHex[byte].Text, 4);
     out += 3;

@@ -1,38 +1,78 @@
 "use strict";
-// The page's side: takes the listing from a file or the text box, hands it
-// to the checker in its worker, then shows the report, saves it and beeps.
+// The page's side: the listing from a file or the editor, handed to the
+// checker in its worker; the report shown whole, line by line as it scrolls
+// into view, with every problem it holds one step away; the editor's lines
+// checked as they are typed, by a second worker.
 (() => {
   const $ = (id) => document.getElementById(id);
   const fileInput = $("listing-file");
+  const fileName = $("file-name");
+  const loadFile = $("load-file");
   const textBox = $("listing-text");
+  const gutterRows = $("gutter-rows");
+  const outcomeRows = $("outcome-rows");
+  const cursorLine = $("cursor-line");
+  const storeNote = $("store-note");
   const checkText = $("check-text");
-  const saveButton = $("save");
+  const saveListing = $("save-listing");
+  const clearListing = $("clear-listing");
+  const result = $("result");
   const statusLine = $("status");
+  const busyBox = $("busy");
+  const progressBar = $("progress");
+  const cancelButton = $("cancel");
   const failureBox = $("failure-box");
   const failure = $("failure");
+  const failingLines = $("failing-lines");
+  const failureNote = $("failure-note");
+  const showFailure = $("show-failure");
   const counts = $("counts");
+  const saveButton = $("save");
+  const copyButton = $("copy");
+  const problemsBox = $("problems-box");
+  const problemsHeading = $("problems-heading");
+  const problemList = $("problem-list");
+  const reportBox = $("report-box");
   const reportView = $("report");
+  const reportPlace = $("report-place");
+  const searchForm = $("search");
+  const searchText = $("search-text");
+  const searchNote = $("search-note");
   const shownNote = $("shown-note");
+  const replaceDialog = $("replace-dialog");
 
-  let report = null;  // a Blob of the last report, byte for byte
-  let busy = false;
+  const kSingleByte = new TextDecoder("windows-1252");
+  const kStoreKey = "hexcheck-web:listing";
 
-  const checker = new Worker(
-    URL.createObjectURL(new Blob([$("checker").textContent], { type: "text/javascript" })),
-  );
-  checker.onmessage = (event) => ShowRun(event.data);
-  checker.onerror = (event) => ShowBroken(event.message || "the checker could not start");
+  // The kinds of report line, as the worker sets them.
+  const kRecord = 1, kMarker = 2, kAfterMarker = 4, kForeign = 8, kFlagged = 16;
+  const kRecordTextLength = 37;
 
-  // The characters the system's single-byte character set has above 7F, from 80 to 9F;
+  const workerUrl = URL.createObjectURL(
+    new Blob([$("checker").textContent], { type: "text/javascript" }));
+  let checker = null;  // for the checks a person asks for
+  let lineChecker = null;  // for the editor's lines as they are typed
+
+  function StartChecker() {
+    checker = new Worker(workerUrl);
+    checker.onmessage = (event) => FromChecker(event.data);
+    checker.onerror = (event) => ShowBroken(event.message || "the checker could not start");
+  }
+
+  function StartLineChecker() {
+    lineChecker = new Worker(workerUrl);
+    lineChecker.onmessage = (event) => FromLineChecker(event.data);
+  }
+
+  // The characters the system's single-byte character set has from 80 to 9F;
   // A0 to FF are the same code points. Others become "?", as Windows makes them.
   const kHighCodes =
     "\u20ac\u0081\u201a\u0192\u201e\u2026\u2020\u2021\u02c6\u2030\u0160\u2039\u0152\u008d\u017d\u008f" +
     "\u0090\u2018\u2019\u201c\u201d\u2022\u2013\u2014\u02dc\u2122\u0161\u203a\u0153\u009d\u017e\u0178";
 
-  // The text box's text as a file would hold it: a text box keeps only line
-  // feeds, so each line end becomes CR LF.
-  function TextBoxBytes(text) {
-    text = text.replace(/\r\n?/g, "\n").replace(/\n/g, "\r\n");
+  // Text in the single-byte character set, one byte for each character: a
+  // character outside it becomes "?", also one made of two UTF-16 units.
+  function SingleBytes(text) {
     const bytes = new Uint8Array(text.length);
     let size = 0;
     for (let i = 0; i < text.length; i++) {
@@ -43,9 +83,54 @@
       }
       const high = kHighCodes.indexOf(text[i]);
       bytes[size++] = high >= 0 ? 0x80 + high : 0x3f;
-      if (code >= 0xd800 && code <= 0xdbff) i++;  // one "?" for a character of two units
+      if (code >= 0xd800 && code <= 0xdbff) i++;
     }
-    return bytes.subarray(0, size);
+    // Only the bytes the text became, fewer than its units where a character took two.
+    return bytes.slice(0, size);
+  }
+
+  // The editor's text as ASM.txt holds it: a text box keeps only line feeds,
+  // so each line end becomes CR LF.
+  function ListingBytes(text) {
+    return SingleBytes(text.replace(/\r\n?/g, "\n").replace(/\n/g, "\r\n"));
+  }
+
+  function Plural(count, one, many) {
+    return `${count.toLocaleString("en")} ${count === 1 ? one : many}`;
+  }
+
+  function Px(name, element = document.documentElement) {
+    return parseFloat(getComputedStyle(element).getPropertyValue(name)) || 20;
+  }
+
+  function SaveFile(blob, name) {
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  }
+
+  // A button that cannot be used just now keeps the focus a disabled one would lose.
+  function SetUsable(button, usable) {
+    button.setAttribute("aria-disabled", String(!usable));
+  }
+  function Usable(button) {
+    return button.getAttribute("aria-disabled") !== "true";
+  }
+
+  // Asks before typed work is replaced; resolves to true for a yes.
+  function Ask(question, yes) {
+    $("replace-question").textContent = question;
+    $("replace-yes").textContent = yes;
+    replaceDialog.returnValue = "";
+    replaceDialog.showModal();
+    return new Promise((resolve) => {
+      replaceDialog.addEventListener("close", () => resolve(replaceDialog.returnValue === "yes"),
+        { once: true });
+    });
   }
 
   let audio = null;
@@ -73,139 +158,827 @@
     tone.stop(start + 0.15);
   }
 
+  // Rows of one height in a scrolling box, only those in view drawn. A box
+  // taller than browsers allow an element to be is scaled: its scroll bar
+  // then moves through the rows faster than one pixel a pixel.
+  const kMaxHeight = 8_000_000;
+
+  function VirtualRows(scroller, draw) {
+    const spacer = document.createElement("div");
+    spacer.className = "spacer";
+    spacer.style.position = "relative";
+    scroller.replaceChildren(spacer);
+    let count = 0, unit = 20, extra = null, scale = 1;
+    let drawn = new Map();
+    let queued = false;
+
+    // In rows of `unit` pixels; `extra`[i] is the rows taken beyond one each before row i.
+    const Top = (i) => (i + (extra !== null ? extra[i] : 0)) * unit;
+    const Height = (i) => Top(i + 1) - Top(i);
+
+    function IndexAt(y) {
+      if (extra === null) return Math.max(0, Math.min(count - 1, Math.floor(y / unit)));
+      let low = 0, high = count - 1;
+      while (low < high) {
+        const middle = (low + high + 1) >> 1;
+        if (Top(middle) <= y) low = middle;
+        else high = middle - 1;
+      }
+      return low;
+    }
+
+    function Draw() {
+      queued = false;
+      const view = scroller.clientHeight;
+      const virtualTop = scroller.scrollTop * scale;
+      const keep = new Map();
+      if (count > 0) {
+        const first = IndexAt(virtualTop), last = IndexAt(virtualTop + view);
+        const offset = scroller.scrollTop - virtualTop;
+        for (let i = first; i <= last; i++) {
+          const row = drawn.get(i) ?? draw(i);
+          row.style.top = `${Top(i) + offset}px`;
+          keep.set(i, row);
+        }
+      }
+      for (const [i, row] of drawn) {
+        if (!keep.has(i)) row.remove();
+      }
+      for (const row of keep.values()) {
+        if (row.parentNode !== spacer) spacer.append(row);
+      }
+      drawn = keep;
+    }
+
+    scroller.addEventListener("scroll", () => {
+      if (!queued) {
+        queued = true;
+        requestAnimationFrame(Draw);
+      }
+    });
+
+    return {
+      Set(newCount, newUnit, newExtra = null) {
+        count = newCount;
+        unit = newUnit;
+        extra = newExtra;
+        const total = Top(count);
+        const height = Math.min(total, kMaxHeight);
+        spacer.style.height = `${height}px`;
+        const view = scroller.clientHeight;
+        scale = total > height ? (total - view) / Math.max(height - view, 1) : 1;
+        this.Redraw();
+      },
+      Redraw() {
+        for (const row of drawn.values()) row.remove();
+        drawn = new Map();
+        Draw();
+      },
+      // Scrolls row `i` into the box's view, a third down, unless it is in view.
+      Reveal(i) {
+        const view = scroller.clientHeight;
+        const top = Top(i), now = scroller.scrollTop * scale;
+        if (top < now || top + Height(i) > now + view) {
+          scroller.scrollTop = Math.max(0, top - view / 3) / scale;
+        }
+        Draw();
+        return drawn.get(i);
+      },
+      Row(i) {
+        return drawn.get(i);
+      },
+      Each(use) {
+        drawn.forEach(use);
+      },
+    };
+  }
+
+  // The run shown: the report's bytes and, per line, where it starts, its
+  // kind and the listing line it comes from; its problems; what was checked.
+  let run = null;
+  let busy = false;
+  let checkId = 0;
+  let currentLine = -1;  // the report line chosen or found
+  let currentProblem = -1;
+  let hit = null;  // the text found: its line and its place in it
+
+  const report = VirtualRows(reportView, ReportRow);
+  const problems = VirtualRows(problemList, ProblemRow);
+
+  // Appends `text` to `element`: a code-0 note as a dim dot, and the part
+  // from `from` to `to` marked as found.
+  function AppendText(element, text, offset, from = -1, to = -1) {
+    let at = 0;
+    const pieces = [];
+    if (from < to && from < offset + text.length && to > offset) {
+      const a = Math.max(0, from - offset), b = Math.min(text.length, to - offset);
+      pieces.push([text.slice(0, a), false], [text.slice(a, b), true], [text.slice(b), false]);
+    } else {
+      pieces.push([text, false]);
+    }
+    for (const [piece, found] of pieces) {
+      if (piece === "") continue;
+      const into = found ? document.createElement("mark") : element;
+      if (found) {
+        into.className = "hit";
+        element.append(into);
+      }
+      piece.split("\0").forEach((part, i) => {
+        if (i > 0) {
+          const nul = document.createElement("span");
+          nul.className = "nul";
+          nul.title = "code 0: nothing follows the colon";
+          nul.textContent = "\u00b7";
+          into.append(nul);
+        }
+        if (part !== "") into.append(part);
+      });
+      at += piece.length;
+    }
+  }
+
+  function LineText(i) {
+    return kSingleByte.decode(run.report.subarray(run.starts[i], run.starts[i + 1] - 2));
+  }
+
+  function Marks(kind) {
+    return (kind & kMarker ? "#" : "") + (kind & kForeign ? "?" : "") + (kind & kFlagged ? "F" : "");
+  }
+
+  // One report line, its text as it stands; its marks stand beside it, outside its text.
+  function ReportRow(i) {
+    const kind = run.kinds[i];
+    const row = document.createElement("div");
+    row.className = "line";
+    if (kind & kMarker) row.classList.add("break");
+    if (kind & kForeign) row.classList.add("foreign");
+    if (kind & kFlagged) row.classList.add("flagged");
+    if (run.wraps && (kind & (kRecord | kFlagged)) === (kRecord | kFlagged)) row.classList.add("wraps");
+    if (i === currentLine) row.classList.add("current");
+    row.dataset.mark = Marks(kind);
+    row.dataset.line = String(i + 1);
+    const mark = document.createElement("span");
+    mark.className = "mark";
+    mark.setAttribute("aria-hidden", "true");
+    mark.dataset.text = row.dataset.mark;
+    row.append(mark);
+    const text = LineText(i);
+    const [from, to] = hit !== null && hit.line === i ? [hit.at, hit.at + hit.size] : [-1, -1];
+    const flagsAt = kind & kAfterMarker ? 0 : kind & kFlagged ? kRecordTextLength : text.length;
+    AppendText(row, text.slice(0, flagsAt), 0, from, to);
+    if (flagsAt < text.length) {
+      const flags = document.createElement("span");
+      flags.className = "flags";
+      AppendText(flags, text.slice(flagsAt), flagsAt, from, to);
+      row.append(flags);
+    }
+    return row;
+  }
+
+  // The problems: each break, flagged line and line with "?", and the failing line.
+  function ProblemCount() {
+    return run === null ? 0 : run.problems.length + (run.failureLine > 0 ? 1 : 0);
+  }
+
+  function DescribeProblem(j) {
+    if (j >= run.problems.length) {
+      return {
+        where: `Line ${run.failureLine.toLocaleString("en")} \u00b7 the check stops here`,
+        text: run.message ?? "",
+        stop: true,
+      };
+    }
+    const i = run.problems[j];
+    const kind = run.kinds[i];
+    const what = [];
+    let shown = i;
+    let text;
+    if (kind & kMarker) {
+      what.push("break after it");
+      shown = i - 1;
+      text = LineText(shown);
+    } else if (kind & kAfterMarker) {
+      what.push("flags");
+      shown = i - 2;
+      text = LineText(shown) + LineText(i);
+    } else {
+      if (kind & kForeign) what.push('"?"');
+      if (kind & kFlagged) what.push("flags");
+      text = LineText(i);
+    }
+    return {
+      where: `Line ${run.listingLines[i].toLocaleString("en")} \u00b7 ` +
+        `report line ${(shown + 1).toLocaleString("en")} \u00b7 ${what.join(" and ")}`,
+      text: text.replaceAll("\0", "\u00b7"),
+      stop: false,
+    };
+  }
+
+  function ProblemRow(j) {
+    const item = document.createElement("div");
+    item.setAttribute("role", "listitem");
+    const button = document.createElement("button");
+    button.type = "button";
+    button.className = "problem";
+    const problem = DescribeProblem(j);
+    if (problem.stop) button.classList.add("stop");
+    button.setAttribute("aria-current", String(j === currentProblem));
+    const where = document.createElement("span");
+    where.className = "where";
+    where.textContent = problem.where;
+    button.append(where, "\n", problem.text);
+    button.addEventListener("click", () => GoToProblem(j));
+    item.className = "problem-item";
+    item.style.position = "absolute";
+    item.style.left = item.style.right = "0";
+    item.append(button);
+    return item;
+  }
+
+  function ProblemUnit() {
+    return Px("--problem-row");
+  }
+
+  function GoToProblem(j) {
+    const total = ProblemCount();
+    if (total === 0) return;
+    // Focus in the list moves with the problem chosen; anywhere else it stays.
+    const inList = problemList.contains(document.activeElement);
+    currentProblem = (j + total) % total;
+    problems.Each((row, k) => {
+      row.firstChild.setAttribute("aria-current", String(k === currentProblem));
+    });
+    const row = problems.Reveal(currentProblem);
+    if (inList) row?.firstChild.focus({ preventScroll: true });
+    if (currentProblem >= run.problems.length) {
+      GoToReportLine(run.starts.length - 2);
+      failureBox.scrollIntoView({ block: "nearest" });
+      RevealInEditor(run.failureLine);
+      return;
+    }
+    const i = run.problems[currentProblem];
+    GoToReportLine(i);
+    RevealInEditor(run.listingLines[i]);
+  }
+
+  function StepProblem(step) {
+    if (ProblemCount() === 0) return;
+    if (currentProblem < 0) {
+      // From the line in view: the first problem after it, or before it.
+      let j = 0;
+      while (j < run.problems.length && run.problems[j] < Math.max(currentLine, 0)) j++;
+      GoToProblem(step > 0 ? j : j - 1);
+    } else {
+      GoToProblem(currentProblem + step);
+    }
+  }
+
+  function GoToReportLine(i) {
+    if (i < 0) return;
+    currentLine = i;
+    report.Redraw();
+    const row = report.Reveal(i);
+    row?.scrollIntoView({ block: "nearest" });
+    reportPlace.textContent = `Report line ${(i + 1).toLocaleString("en")} of ` +
+      `${(run.starts.length - 1).toLocaleString("en")}, from listing line ` +
+      `${run.listingLines[i].toLocaleString("en")}.`;
+  }
+
+  // The flagged record lines before each line, for a box too narrow for a record's flags.
+  function WrapsBefore(kinds) {
+    const before = new Uint32Array(kinds.length + 1);
+    for (let i = 0; i < kinds.length; i++) {
+      before[i + 1] = before[i] + ((kinds[i] & (kRecord | kFlagged)) === (kRecord | kFlagged));
+    }
+    return before;
+  }
+
+  let charWidth = 0;
+  function LayOutReport() {
+    if (run === null || run.report === null) {
+      report.Set(0, 1);
+      problems.Set(0, 1);
+      return;
+    }
+    const probe = document.createElement("span");
+    probe.textContent = "0".repeat(40);
+    probe.style.visibility = "hidden";
+    probe.style.position = "absolute";
+    reportView.append(probe);
+    charWidth = probe.getBoundingClientRect().width / 40;
+    probe.remove();
+    // Mark, record text and the four flags on one line, or the flags below.
+    const wraps = reportView.clientWidth < charWidth * (4 + kRecordTextLength + 20) + 16;
+    if (wraps !== run.wraps || run.laidOut === undefined) {
+      run.wraps = wraps;
+      run.laidOut = true;
+      if (wraps) run.wrapsBefore ??= WrapsBefore(run.kinds);
+    }
+    report.Set(run.kinds.length, Px("--report-row"), run.wraps ? run.wrapsBefore : null);
+    problems.Set(ProblemCount(), ProblemUnit());
+  }
+
   function SetBusy(isBusy) {
     busy = isBusy;
-    fileInput.disabled = checkText.disabled = isBusy;
-    saveButton.disabled = isBusy || report === null;
+    SetUsable(checkText, !isBusy);
+    SetUsable(saveButton, !isBusy && run !== null && run.report !== null);
+    SetUsable(copyButton, !isBusy && run !== null && run.report !== null);
+    busyBox.hidden = !isBusy;
+    progressBar.value = 0;
   }
 
-  let source = "";  // what the last run checked, as the status names it
+  let asked = null;  // what the check under way was asked for: its name, and the editor's text
 
-  function Check(bytes, from) {
+  function Check(bytes, name, editorText = null) {
     if (busy) return;
+    PrepareBeep();
+    asked = { name, editorText, size: bytes.length };
     SetBusy(true);
-    source = `${from} (${Plural(bytes.length, "byte", "bytes")})`;
-    statusLine.textContent = `Checking ${source}\u2026`;
-    const buffer = bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength
-      ? bytes.buffer
-      : bytes.slice().buffer;
-    checker.postMessage({ listing: buffer }, [buffer]);
+    statusLine.textContent = `Checking ${name} (${Plural(bytes.length, "byte", "bytes")})\u2026`;
+    checker.postMessage({ kind: "check", id: ++checkId, bytes: bytes.buffer, name: SingleBytes(name) },
+      [bytes.buffer]);
   }
+
+  let openedFile = null;  // the bytes and name of the file checked last
 
   function CheckFile(file) {
     if (file === undefined || busy) return;
     PrepareBeep();
     file.arrayBuffer().then(
-      (buffer) => Check(new Uint8Array(buffer), file.name),
+      (buffer) => {
+        openedFile = { name: file.name, bytes: new Uint8Array(buffer.slice(0)) };
+        fileName.textContent = `Checked file: ${file.name}`;
+        fileName.hidden = false;
+        loadFile.hidden = false;
+        Check(new Uint8Array(buffer), file.name);
+      },
       (error) => ShowBroken(`${file.name} could not be read: ${error.message}`),
     );
   }
 
-  function Plural(count, one, many) {
-    return `${count.toLocaleString("en")} ${count === 1 ? one : many}`;
+  function FromChecker(message) {
+    if (message.kind === "progress") {
+      if (message.id === checkId) progressBar.value = message.done / Math.max(message.total, 1);
+    } else if (message.kind === "broken") {
+      ShowBroken(`the checker stopped: ${message.broken}`);
+      checker.terminate();
+      StartChecker();
+    } else if (message.id === checkId) {
+      ShowRun(message);
+    }
   }
 
-  // One report line, its text as it stands; a code-0 note shows as a dim dot.
-  function LineElement(line) {
-    const element = document.createElement("span");
-    element.className = "line " + line.kind;
-    let mark = line.kind === "break" ? "#" : "";
-    if (line.foreign) {
-      element.classList.add("foreign");
-      mark += "?";
-    }
-    if (line.flagged) {
-      element.classList.add("flagged");
-      mark += "F";
-    }
-    element.dataset.mark = mark;
-    const text = line.flagsAt >= 0 ? line.text.slice(0, line.flagsAt) : line.text;
-    const parts = text.split("\0");
-    parts.forEach((part, i) => {
-      if (i > 0) {
-        const nul = document.createElement("span");
-        nul.className = "nul";
-        nul.title = "code 0: nothing follows the colon";
-        nul.textContent = "\u00b7";
-        element.append(nul);
-      }
-      element.append(part);
-    });
-    if (line.flagsAt >= 0) {
-      const flags = document.createElement("span");
-      flags.className = "flags";
-      flags.textContent = line.text.slice(line.flagsAt);
-      element.append(flags);
-    }
-    return element;
-  }
-
-  function ShowRun(run) {
-    if (run.broken !== undefined) {
-      ShowBroken(`the checker stopped: ${run.broken}`);
-      return;
-    }
-    report = new Blob([run.report], { type: "text/plain" });
-    failure.textContent = run.message ?? "";
-    failureBox.hidden = run.status === 0;
+  function ShowRun(message) {
+    run = message;
+    run.report = message.report === null ? null : new Uint8Array(message.report);
+    run.name = asked.name;
+    run.editorText = asked.editorText;
+    currentLine = -1;
+    currentProblem = -1;
+    hit = null;
+    searchNote.textContent = "";
+    reportPlace.textContent = "";
+    const lines = run.kinds.length;
     const c = run.counts;
-    counts.textContent = [
+    const countText = [
       Plural(c.records, "record", "records"),
       Plural(c.breaks, "break", "breaks"),
       Plural(c.foreign, 'line with "?"', 'lines with "?"'),
       Plural(c.flagged, "flagged line", "flagged lines"),
     ].join(" \u00b7 ");
-    const view = document.createDocumentFragment();
-    for (const line of run.shown) {
-      view.append(LineElement(line), "\n");
+    counts.textContent = run.report === null ? "" : countText;
+    const what = `${run.name} (${Plural(asked.size, "byte", "bytes")})`;
+    ShowFailure();
+    let said;
+    if (run.status === 0) {
+      said = `Checked ${what}: result.txt has ${Plural(lines, "line", "lines")}. ${countText}.`;
+    } else if (run.report === null) {
+      said = `${what} is refused: hexcheck writes no result.txt for it. ${run.message ?? ""}`;
+    } else if (lines === 0) {
+      said = `The check of ${what} stops at line ${run.failureLine.toLocaleString("en")}, ` +
+        `before any record: result.txt is empty. ${run.message ?? ""}`;
+    } else {
+      said = `The check of ${what} stops at line ${run.failureLine.toLocaleString("en")}: ` +
+        `result.txt holds the ${Plural(lines, "report line", "report lines")} before it. ` +
+        `${countText}.`;
     }
-    reportView.replaceChildren(view);
-    reportView.hidden = run.lines === 0;
-    shownNote.textContent =
-      run.lines > run.shown.length
-        ? `Shown: the first ${Plural(run.shown.length, "line", "lines")} of ` +
-          `${run.lines.toLocaleString("en")}. The saved result.txt holds them all.`
-        : run.lines === 0 && run.status === 0
-          ? "The report is empty: the listing has no line with a colon."
-          : "";
-    statusLine.textContent = run.status === 0
-      ? `Checked ${source}: below is result.txt as hexcheck writes it.`
-      : `The check of ${source} stopped at a failure: below are the lines before it.`;
+    const problemCount = ProblemCount();
+    if (run.report !== null) {
+      said += problemCount === 0 ? " No problems." : ` ${Plural(problemCount, "problem", "problems")}, listed below.`;
+    }
+    statusLine.textContent = said;
+    problemsHeading.textContent = `Problems (${problemCount.toLocaleString("en")})`;
+    problemsBox.hidden = run.report === null || problemCount === 0;
+    reportBox.hidden = run.report === null || lines === 0;
+    shownNote.textContent = run.report !== null && lines === 0 && run.status === 0
+      ? "The report is empty: the listing has no line with a colon."
+      : "";
     SetBusy(false);
+    LayOutReport();
+    if (run.status !== 0 && lines > 0) GoToReportLine(lines - 1);
+    (run.status !== 0 ? failureBox : result).scrollIntoView({ block: "start" });
     if (run.bell) Beep();
+  }
+
+  function ShowFailure() {
+    failureBox.hidden = run.status === 0;
+    failure.textContent = run.message ?? "";
+    failingLines.replaceChildren();
+    failingLines.hidden = run.failingLines.length === 0;
+    const width = String(run.failureLine).length;
+    for (const line of run.failingLines) {
+      const text = `${line.line === run.failureLine ? "\u25b6" : " "} ` +
+        `${String(line.line).padStart(width)}  ${line.text.replaceAll("\0", "\u00b7")}\n`;
+      if (line.line === run.failureLine) {
+        const stop = document.createElement("span");
+        stop.className = "stop";
+        stop.textContent = text;
+        failingLines.append(stop);
+      } else {
+        failingLines.append(text);
+      }
+    }
+    const lines = run.kinds.length;
+    failureNote.textContent = run.status === 0 ? ""
+      : run.report === null ? "hexcheck writes no result.txt for a listing it refuses."
+        : lines === 0 ? "result.txt is empty: no record comes before this line."
+          : `result.txt holds the ${Plural(lines, "report line", "report lines")} before this ` +
+            "line; the last of them is shown below.";
+    showFailure.hidden = run.status === 0 || run.editorText === null || run.failureLine === 0;
   }
 
   function ShowBroken(text) {
     failure.textContent = text;
+    failingLines.hidden = true;
+    failureNote.textContent = "";
+    showFailure.hidden = true;
     failureBox.hidden = false;
-    statusLine.textContent = "";
+    statusLine.textContent = `The check could not be done: ${text}`;
     SetBusy(false);
   }
 
-  function Save() {
-    if (report === null) return;
-    const link = document.createElement("a");
-    link.href = URL.createObjectURL(report);
-    link.download = "result.txt";
-    document.body.append(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  function Cancel() {
+    if (!busy) return;
+    checker.terminate();
+    StartChecker();
+    run = null;
+    counts.textContent = "";
+    failureBox.hidden = problemsBox.hidden = reportBox.hidden = true;
+    SetBusy(false);
+    statusLine.textContent = `The check of ${asked.name} was cancelled: there is no report.`;
   }
+
+  function ReportText() {
+    return kSingleByte.decode(run.report);
+  }
+
+  function Copy() {
+    if (!Usable(copyButton) || run === null || run.report === null) return;
+    const text = ReportText();
+    const said = `Copied result.txt: ${Plural(run.kinds.length, "line", "lines")}.`;
+    const fallback = () => {
+      const area = document.createElement("textarea");
+      area.value = text;
+      document.body.append(area);
+      area.select();
+      const copied = document.execCommand("copy");
+      area.remove();
+      copyButton.focus();
+      statusLine.textContent = copied ? said : "This browser would not copy the report.";
+    };
+    if (navigator.clipboard?.writeText) {
+      navigator.clipboard.writeText(text).then(() => {
+        statusLine.textContent = said;
+      }, fallback);
+    } else {
+      fallback();
+    }
+  }
+
+  // Finds the search text in the report's bytes, from the place found last,
+  // so that lines not drawn are searched too; letters in either case.
+  function Find(step) {
+    if (run === null || run.report === null) return;
+    const wanted = searchText.value;
+    if (wanted === "") return;
+    const needle = SingleBytes(wanted.toLowerCase());
+    const lower = (b) => (b >= 0x41 && b <= 0x5a ? b | 0x20 : b);
+    const bytes = run.report;
+    const size = bytes.length, n = needle.length;
+    const last = hit !== null && hit.text === wanted ? run.starts[hit.line] + hit.at : -1;
+    let from = last < 0 ? (step > 0 ? run.starts[Math.max(currentLine, 0)] : size - n) : last + step;
+    let found = -1;
+    for (let tried = 0; tried <= size && found < 0; tried++) {
+      if (from > size - n) from = 0;
+      if (from < 0) from = size - n;
+      let k = 0;
+      while (k < n && lower(bytes[from + k]) === needle[k]) k++;
+      if (k === n) found = from;
+      else from += step;
+    }
+    if (found < 0) {
+      hit = null;
+      searchNote.textContent = `"${wanted}" is not in result.txt.`;
+      report.Redraw();
+      return;
+    }
+    let low = 0, high = run.starts.length - 2;
+    while (low < high) {
+      const middle = (low + high + 1) >> 1;
+      if (run.starts[middle] <= found) low = middle;
+      else high = middle - 1;
+    }
+    hit = { text: wanted, line: low, at: found - run.starts[low], size: n };
+    currentProblem = -1;
+    GoToReportLine(low);
+    searchNote.textContent = `Found on report line ${(low + 1).toLocaleString("en")}.`;
+  }
+
+  // The editor: what each typed line gives, from the line checker.
+  const editor = {
+    outcomes: new Map(),  // listing line: { text, flags, marker } or { failure }
+    stopLine: 0,  // where the check stops, 0 where it goes through
+    lines: 1,
+    request: 0,
+    inFlight: false,
+    again: false,
+    timer: 0,
+    shownLine: 0,  // a line brought into view from the report
+  };
+
+  function CountLines(text) {
+    let lines = 1;
+    for (let at = text.indexOf("\n"); at >= 0; at = text.indexOf("\n", at + 1)) lines++;
+    return lines;
+  }
+
+  function OutlineTyped() {
+    if (editor.inFlight) {
+      editor.again = true;
+      return;
+    }
+    editor.inFlight = true;
+    editor.again = false;
+    const bytes = ListingBytes(textBox.value);
+    lineChecker.postMessage({ kind: "outline", id: ++editor.request, bytes: bytes.buffer },
+      [bytes.buffer]);
+  }
+
+  function FromLineChecker(message) {
+    if (message.kind !== "outline") return;
+    editor.inFlight = false;
+    if (editor.again) {
+      OutlineTyped();
+      return;
+    }
+    const outcomes = new Map();
+    for (const record of message.records) {
+      const text = record.text.slice(0, -2);
+      const markerAt = text.indexOf("\r\n");
+      outcomes.set(record.line, {
+        check: text.slice(kRecordTextLength - 6, kRecordTextLength),
+        record: text.slice(0, kRecordTextLength),
+        flags: markerAt >= 0 ? text.slice(text.lastIndexOf("\n") + 1) : text.slice(kRecordTextLength),
+        marker: markerAt >= 0,
+      });
+    }
+    for (const failed of message.failures) {
+      const prefix = `ASM.txt:${failed.line}: `;
+      outcomes.set(failed.line, {
+        failure: failed.message.startsWith(prefix) ? failed.message.slice(prefix.length) : failed.message,
+      });
+    }
+    editor.outcomes = outcomes;
+    editor.stopLine = message.failures.length > 0 ? message.failures[0].line : 0;
+    DrawEditor();
+    ShowCursorLine();
+  }
+
+  function OutcomeText(outcome) {
+    if (outcome.failure !== undefined) return `\u2716 ${outcome.failure}`;
+    return outcome.check.replaceAll("\0", "\u00b7") + outcome.flags;
+  }
+
+  function EditorRow(className, text) {
+    const row = document.createElement("div");
+    row.className = `row ${className}`;
+    row.textContent = text;
+    return row;
+  }
+
+  function DrawEditor() {
+    const unit = Px("--editor-row");
+    const top = textBox.scrollTop;
+    const first = Math.floor(top / unit);
+    const count = Math.min(editor.lines - first, Math.ceil(textBox.clientHeight / unit) + 1);
+    const numbers = [], outcomes = [];
+    for (let k = 0; k < count; k++) {
+      const line = first + k + 1;
+      const outcome = editor.outcomes.get(line);
+      const after = editor.stopLine > 0 && line > editor.stopLine;
+      let className = line === editor.stopLine ? "stop" : after ? "after" : "";
+      if (line === editor.shownLine) className += " current-line";
+      numbers.push(EditorRow(className, String(line)));
+      const row = EditorRow(className, "");
+      if (outcome !== undefined) {
+        if (outcome.marker) {
+          const marker = document.createElement("span");
+          marker.className = "mark-break";
+          marker.textContent = "# ";
+          row.append(marker);
+        }
+        const text = OutcomeText(outcome);
+        if (outcome.failure === undefined && outcome.flags !== "") {
+          row.append(outcome.check.replaceAll("\0", "\u00b7"));
+          const flags = document.createElement("span");
+          flags.className = "flags";
+          flags.textContent = outcome.flags;
+          row.append(flags);
+        } else {
+          row.append(text);
+        }
+        row.title = text;
+      }
+      outcomes.push(row);
+    }
+    const shift = `translateY(${first * unit - top}px)`;
+    gutterRows.style.transform = outcomeRows.style.transform = shift;
+    gutterRows.replaceChildren(...numbers);
+    outcomeRows.replaceChildren(...outcomes);
+  }
+
+  function CaretLine() {
+    return CountLines(textBox.value.slice(0, textBox.selectionStart));
+  }
+
+  // The caret's line in full: its report line, or why the check stops there.
+  function ShowCursorLine() {
+    const line = CaretLine();
+    const outcome = editor.outcomes.get(line);
+    let text = `Line ${line}: `;
+    if (outcome === undefined) {
+      text += "no colon, so nothing in result.txt";
+    } else if (outcome.failure !== undefined) {
+      text += line === editor.stopLine ? `the check stops here: ${outcome.failure}` : outcome.failure;
+    } else {
+      text += outcome.record.replaceAll("\0", "\u00b7") + outcome.flags;
+      if (outcome.marker) text += "  # break: the address does not follow the line before";
+    }
+    if (editor.stopLine > 0 && line > editor.stopLine) {
+      text += ` (after line ${editor.stopLine}, where the check stops: not in result.txt)`;
+    }
+    cursorLine.textContent = text;
+  }
+
+  function RevealInEditor(line) {
+    if (run === null || run.editorText === null || run.editorText !== textBox.value || line < 1) return;
+    editor.shownLine = line;
+    const unit = Px("--editor-row");
+    const top = (line - 1) * unit;
+    if (top < textBox.scrollTop || top + unit > textBox.scrollTop + textBox.clientHeight) {
+      textBox.scrollTop = Math.max(0, top - textBox.clientHeight / 3);
+    }
+    DrawEditor();
+  }
+
+  function ShowFailureInEditor() {
+    const line = run.failureLine;
+    const text = textBox.value;
+    let start = 0;
+    for (let n = 1; n < line && start >= 0; n++) {
+      start = text.indexOf("\n", start);
+      if (start >= 0) start++;
+    }
+    if (start < 0) return;
+    const end = text.indexOf("\n", start);
+    textBox.focus();
+    textBox.setSelectionRange(start, end < 0 ? text.length : end);
+    RevealInEditor(line);
+  }
+
+  // The typed listing is kept in this browser as it is typed, until cleared.
+  function Keep() {
+    try {
+      if (textBox.value === "") localStorage.removeItem(kStoreKey);
+      else localStorage.setItem(kStoreKey, textBox.value);
+      storeNote.textContent = textBox.value === ""
+        ? ""
+        : "Kept in this browser as you type, until you clear it.";
+      storeNote.classList.remove("warning");
+    } catch (error) {
+      const full = error?.name === "QuotaExceededError";
+      storeNote.textContent = `Not kept in this browser: ${full ? "its storage is full" : "it refuses to store"}` +
+        " this page's data. What you typed stays here until you close the page: save it as ASM.txt.";
+      storeNote.classList.add("warning");
+    }
+  }
+
+  function Typed() {
+    editor.lines = CountLines(textBox.value);
+    editor.shownLine = 0;
+    DrawEditor();
+    clearTimeout(editor.timer);
+    editor.timer = setTimeout(() => {
+      OutlineTyped();
+      Keep();
+    }, 60);
+  }
+
+  function SetListing(text) {
+    textBox.value = text;
+    Typed();
+  }
+
+  async function LoadFile() {
+    if (openedFile === null) return;
+    const text = kSingleByte.decode(openedFile.bytes).replace(/\r\n?/g, "\n");
+    if (textBox.value.trim() !== "" && textBox.value !== text &&
+        !await Ask(`Replace the listing in the editor with ${openedFile.name}? ` +
+          "What you typed there is gone unless you saved it.", "Replace it")) {
+      return;
+    }
+    SetListing(text);
+  }
+
+  async function Clear() {
+    if (textBox.value === "") return;
+    if (!await Ask("Clear the listing in the editor? What you typed is gone unless you saved it.",
+      "Clear it")) {
+      return;
+    }
+    SetListing("");
+  }
+
+  function StartEditor() {
+    try {
+      const kept = localStorage.getItem(kStoreKey);
+      if (kept !== null) {
+        textBox.value = kept;
+        storeNote.textContent = "Kept in this browser as you type, until you clear it.";
+      }
+    } catch {
+      storeNote.textContent = "This browser refuses to keep the listing: save it as ASM.txt to keep it.";
+    }
+    editor.lines = CountLines(textBox.value);
+    OutlineTyped();
+    DrawEditor();
+  }
+
+  StartChecker();
+  StartLineChecker();
+  StartEditor();
+  SetBusy(false);
 
   fileInput.addEventListener("change", () => CheckFile(fileInput.files[0]));
   // The same file chosen again, perhaps changed since, is checked again.
   fileInput.addEventListener("click", () => {
     fileInput.value = "";
   });
+  loadFile.addEventListener("click", LoadFile);
   checkText.addEventListener("click", () => {
-    PrepareBeep();
-    Check(TextBoxBytes(textBox.value), "the text");
+    if (!Usable(checkText)) return;
+    Check(ListingBytes(textBox.value), "ASM.txt", textBox.value);
   });
-  saveButton.addEventListener("click", Save);
+  saveListing.addEventListener("click", () => {
+    SaveFile(new Blob([ListingBytes(textBox.value)], { type: "text/plain" }), "ASM.txt");
+  });
+  clearListing.addEventListener("click", Clear);
+  saveButton.addEventListener("click", () => {
+    if (Usable(saveButton) && run?.report) SaveFile(new Blob([run.report], { type: "text/plain" }), "result.txt");
+  });
+  copyButton.addEventListener("click", Copy);
+  cancelButton.addEventListener("click", Cancel);
+  showFailure.addEventListener("click", ShowFailureInEditor);
+  $("next-problem").addEventListener("click", () => StepProblem(1));
+  $("previous-problem").addEventListener("click", () => StepProblem(-1));
+  searchForm.addEventListener("submit", (event) => {
+    event.preventDefault();
+    Find(1);
+  });
+  $("find-previous").addEventListener("click", () => Find(-1));
+  document.addEventListener("keydown", (event) => {
+    if (event.key === "F8") {
+      event.preventDefault();
+      StepProblem(event.shiftKey ? -1 : 1);
+    }
+  });
 
-  // A file dropped anywhere on the page is checked, never opened in its place.
+  textBox.addEventListener("input", Typed);
+  textBox.addEventListener("scroll", DrawEditor);
+  document.addEventListener("selectionchange", () => {
+    if (document.activeElement === textBox) ShowCursorLine();
+  });
+  addEventListener("pagehide", Keep);
+  addEventListener("resize", () => {
+    LayOutReport();
+    DrawEditor();
+  });
+
+  // A file dropped anywhere on the page is checked, never opened in its place;
+  // text dragged into the editor is the browser's to put there.
+  const HoldsFiles = (event) => Array.from(event.dataTransfer?.types ?? []).includes("Files");
   document.addEventListener("dragover", (event) => {
+    if (!HoldsFiles(event)) return;
     event.preventDefault();
     document.body.classList.add("dropping");
   });
@@ -213,8 +986,9 @@
     if (event.relatedTarget === null) document.body.classList.remove("dropping");
   });
   document.addEventListener("drop", (event) => {
-    event.preventDefault();
     document.body.classList.remove("dropping");
+    if (!HoldsFiles(event)) return;
+    event.preventDefault();
     CheckFile(event.dataTransfer.files[0]);
   });
 })();

@@ -1,17 +1,17 @@
 // The checker's side of the page, in a Web Worker, so that a long listing
-// never holds the page up: takes a listing's bytes, runs the check, and sends
-// back the report with what the page shows of it.
+// never holds the page up: takes a listing, runs the check, and sends back
+// the report with where each of its lines comes from in the listing. The page
+// runs two: one for the checks a person asks for, one for the editor's lines.
 
 // Its names are kept inside, apart from the module's, but for Module, which
 // the module takes up as it starts.
 (() => {
-  // How many report lines the page shows; the saved report holds all of them.
-  const kShownLines = 1000;
-
   // Filled by the checker's platform layer during a run.
   let run = { message: null, bell: false };
+  let progress = () => {};
 
   const kSingleByte = new TextDecoder("windows-1252");
+  const kAsmTxt = new TextEncoder().encode("ASM.txt");
 
   self.Module = {
     showFailure(bytes) {
@@ -20,78 +20,187 @@
     soundBell() {
       run.bell = true;
     },
+    progress(done, total) {
+      progress(done, total);
+    },
     onAbort(what) {
-      postMessage({ broken: String(what) });
+      postMessage({ kind: "broken", broken: String(what) });
     },
   };
 
+  // Copies `bytes` into the module's memory for `use`, then frees them.
+  function InModule(bytes, use) {
+    const at = Module._malloc(Math.max(bytes.length, 1));
+    if (at === 0) return null;
+    try {
+      Module.HEAPU8.set(bytes, at);
+      return use(at, bytes.length);
+    } finally {
+      Module._free(at);
+    }
+  }
+
+  function Text(at, size) {
+    return kSingleByte.decode(Module.HEAPU8.subarray(at, at + size));
+  }
+
+  function Uint32s(at, count) {
+    return new Uint32Array(Module.HEAPU8.buffer, at, count).slice();
+  }
+
+  // The check line by line: each record's listing line, its report line when
+  // asked for, and every failing line.
+  function OutlineOf(listing, name, keepReportLines) {
+    const ran = InModule(name, (nameAt, nameSize) =>
+      InModule(listing, (at, size) => {
+        Module._OutlineListing(at, size, nameAt, nameSize, keepReportLines ? 1 : 0);
+        return true;
+      }));
+    if (ran === null) return null;
+    const records = Module._OutlineRecordCount();
+    const outline = {
+      recordLines: Uint32s(Module._OutlineRecordLines(), records),
+      failures: [],
+      failingLines: [],
+    };
+    if (keepReportLines) {
+      outline.reportLineStarts = Uint32s(Module._OutlineReportLineStarts(), records);
+      outline.reportLines = Text(Module._OutlineReportLines(), Module._OutlineReportLinesSize());
+    }
+    for (let i = 0; i < Module._OutlineFailureCount(); i++) {
+      outline.failures.push({
+        line: Module._OutlineFailureLine(i),
+        message: Text(Module._OutlineFailureMessage(i), Module._OutlineFailureMessageSize(i)),
+      });
+    }
+    for (let i = 0; i < Module._OutlineFailingLineCount(); i++) {
+      outline.failingLines.push({
+        line: Module._OutlineFailingLineNumber(i),
+        text: Text(Module._OutlineFailingLineText(i), Module._OutlineFailingLineSize(i)),
+      });
+    }
+    Module._ReleaseOutline();
+    return outline;
+  }
+
+  // The kinds of report line, as bits of one byte per line.
+  const kRecord = 1, kMarker = 2, kAfterMarker = 4, kForeign = 8, kFlagged = 16;
   const kHash = 0x23, kQuestion = 0x3f, kCr = 0x0d;
   const kRecordTextLength = 37;
 
-  // Counts the report's lines by kind and describes the first kShownLines. A
-  // record line is its 37-character record text, its note last, then its flags;
-  // where a marker of 25 "#" follows a record, its flags stand on the line after
-  // the marker, which is empty when it has none.
-  function Describe(report) {
-    const counts = { records: 0, breaks: 0, foreign: 0, flagged: 0 };
-    const shown = [];
+  // The report's lines: where each starts, its kind and the listing line it
+  // comes from. A record line is its 37-character record text, its note last,
+  // then its flags; where a marker of 25 "#" follows a record, the record's
+  // flags stand on the line after the marker, which is empty when it has none.
+  function Describe(report, recordLines) {
     let lines = 0;
-    let afterMarker = false;
-    for (let start = 0; start < report.length; ) {
-      let end = report.indexOf(kCr, start);
-      if (end < 0) end = report.length;
-      let line;
+    for (let at = report.indexOf(kCr); at >= 0; at = report.indexOf(kCr, at + 2)) lines++;
+    const starts = new Uint32Array(lines + 1);
+    const kinds = new Uint8Array(lines);
+    const listingLines = new Uint32Array(lines);
+    const counts = { records: 0, breaks: 0, foreign: 0, flagged: 0 };
+    const problems = [];
+    let record = 0, listingLine = 0, afterMarker = false;
+    for (let i = 0, start = 0; i < lines; i++) {
+      const end = report.indexOf(kCr, start);
+      starts[i] = start;
+      let kind;
       if (afterMarker) {
-        const flagged = end > start;
-        if (flagged) {
+        kind = kAfterMarker;
+        if (end > start) {
+          kind |= kFlagged;
           counts.flagged++;
-          if (lines - 2 < shown.length) shown[lines - 2].flagged = true;
+          problems.push(i);
         }
-        line = { kind: "flags", flagged, flagsAt: 0 };
         afterMarker = false;
       } else if (report[start] === kHash) {
+        kind = kMarker;
         counts.breaks++;
-        line = { kind: "break", flagsAt: -1 };
+        problems.push(i);
         afterMarker = true;
       } else {
+        kind = kRecord;
+        listingLine = recordLines[record++] ?? 0;
         counts.records++;
-        const foreign = report[start + kRecordTextLength - 1] === kQuestion;
-        const flagged = end - start > kRecordTextLength;
-        if (foreign) counts.foreign++;
-        if (flagged) counts.flagged++;
-        line = { kind: "record", foreign, flagged, flagsAt: flagged ? kRecordTextLength : -1 };
+        if (report[start + kRecordTextLength - 1] === kQuestion) {
+          kind |= kForeign;
+          counts.foreign++;
+        }
+        if (end - start > kRecordTextLength) {
+          kind |= kFlagged;
+          counts.flagged++;
+        }
+        if (kind !== kRecord) problems.push(i);
       }
-      if (lines < kShownLines) {
-        line.text = kSingleByte.decode(report.subarray(start, end));
-        shown.push(line);
-      }
-      lines++;
+      kinds[i] = kind;
+      listingLines[i] = listingLine;
       start = end + 2;
     }
-    return { counts, lines, shown };
+    starts[lines] = report.length;
+    return { starts, kinds, listingLines, counts, problems: Uint32Array.from(problems) };
+  }
+
+  function Check(request) {
+    const listing = new Uint8Array(request.bytes);
+    const name = request.name;
+    const total = 2 * listing.length;
+    let phase = 0;
+    progress = (done) => postMessage({ kind: "progress", id: request.id, done: phase + done, total });
+    run = { message: null, bell: false };
+    let status = InModule(name, (nameAt, nameSize) =>
+      InModule(listing, (at, size) => Module._CheckListing(at, size, nameAt, nameSize)));
+    if (status === null) {
+      status = 1;
+      run.message = "out of memory";
+    }
+    let report = null;
+    if (Module._HasReport()) {
+      const data = Module._ReportData();
+      report = Module.HEAPU8.slice(data, data + Module._ReportSize());
+    }
+    Module._ReleaseReport();
+    phase = listing.length;
+    const outline = status === 0 || report !== null ? OutlineOf(listing, name, false) : null;
+    progress = () => {};
+    const description = Describe(report ?? new Uint8Array(0), outline?.recordLines ?? []);
+    const failure = outline?.failures[0];
+    const reply = {
+      kind: "run",
+      id: request.id,
+      status,
+      message: run.message,
+      bell: run.bell,
+      report: report?.buffer ?? null,
+      listingSize: listing.length,
+      failureLine: status !== 0 && failure !== undefined ? failure.line : 0,
+      failingLines: status !== 0 ? outline?.failingLines ?? [] : [],
+      ...description,
+    };
+    const moved = [description.starts.buffer, description.kinds.buffer,
+      description.listingLines.buffer, description.problems.buffer];
+    if (report !== null) moved.push(report.buffer);
+    postMessage(reply, moved);
+  }
+
+  // The editor's text, quietly: what the report gives each line, and where it stops.
+  function Outline(request) {
+    const outline = OutlineOf(new Uint8Array(request.bytes), kAsmTxt, true);
+    if (outline === null) {
+      postMessage({ kind: "outline", id: request.id, records: [], failures: [] });
+      return;
+    }
+    const records = [];
+    const starts = outline.reportLineStarts;
+    for (let i = 0; i < starts.length; i++) {
+      const end = i + 1 < starts.length ? starts[i + 1] : outline.reportLines.length;
+      records.push({ line: outline.recordLines[i], text: outline.reportLines.slice(starts[i], end) });
+    }
+    postMessage({ kind: "outline", id: request.id, records, failures: outline.failures });
   }
 
   onmessage = (event) => {
-    const listing = new Uint8Array(event.data.listing);
-    run = { message: null, bell: false };
-    let status;
-    const at = Module._malloc(Math.max(listing.length, 1));
-    if (at === 0) {
-      status = 1;
-      run.message = "out of memory";
-    } else {
-      Module.HEAPU8.set(listing, at);
-      status = Module._CheckListing(at, listing.length);
-      Module._free(at);
-    }
-    const data = Module._ReportData();
-    const report = Module.HEAPU8.slice(data, data + Module._ReportSize());
-    Module._ReleaseReport();
-    const description = Describe(report);
-    postMessage(
-      { status, message: run.message, bell: run.bell, report: report.buffer, ...description },
-      [report.buffer],
-    );
+    if (event.data.kind === "outline") Outline(event.data);
+    else Check(event.data);
   };
 })();
 

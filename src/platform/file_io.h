@@ -74,10 +74,6 @@ void WriteStandardError(std::string_view text);
 std::wstring WidenedFromAnsi(std::string_view text);
 #endif
 
-/// Asks the system to back `memory` (`size` bytes, aligned to `size`) with
-/// huge pages where it has them. Only a hint: nothing fails.
-void AdviseHugePages(void* memory, std::size_t size);
-
 }  // namespace MainMod
 
 #endif  // HEXCHECK_FILE_IO_H_

@@ -1,7 +1,6 @@
 #include "platform/file_io.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,12 +117,6 @@ void WriteStandardOutput(std::string_view bytes) {
 void WriteStandardError(std::string_view text) {
   // Through stdio, whose standard error is unbuffered, as the messages always went.
   std::fprintf(stderr, "%.*s", static_cast<int>(text.size()), text.data());
-}
-
-void AdviseHugePages([[maybe_unused]] void* memory, [[maybe_unused]] std::size_t size) {
-#if defined(MADV_HUGEPAGE)
-  ::madvise(memory, size, MADV_HUGEPAGE);
-#endif
 }
 
 }  // namespace MainMod

@@ -213,8 +213,4 @@ void WriteStandardError(std::string_view text) {
   }
 }
 
-void AdviseHugePages(void*, std::size_t) {
-  // Large pages need a privilege that a program run from a folder does not have.
-}
-
 }  // namespace MainMod

@@ -1,7 +1,8 @@
 // How the person learns what happened: messages and the bell. On a console
 // they are standard error and a BEL; the Windows desktop program, which has no
-// console, shows message boxes and sounds the system beep. Each program links
-// one of the two.
+// console, shows message boxes and sounds the system beep; the web page hands
+// them to its script. Each program links one of the three: user_notice_console.cpp,
+// user_notice_window.cpp here, or web/user_notice_web.cpp.
 #ifndef HEXCHECK_USER_NOTICE_H_
 #define HEXCHECK_USER_NOTICE_H_
 

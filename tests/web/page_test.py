@@ -5,7 +5,7 @@ Every case runs the same listing through the native program in a fresh
 folder and through the page, opened from disk as a person would, and
 compares the saved report byte for byte, the failure's message and the bell.
 
-usage: page_test.py --page HTML --hexcheck PROGRAM --example ASM.txt [unittest args]
+usage: page_test.py --page HTML --hexcheck PROGRAM --example ASM.txt --axe AXE.JS [unittest args]
 Chromium and ChromeDriver are found on the PATH, or named by HEXCHECK_CHROMIUM
 and HEXCHECK_CHROMEDRIVER.
 """
@@ -28,6 +28,7 @@ import unittest
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
 ARGS = None
@@ -71,7 +72,7 @@ def run_native(listing):
         done = subprocess.run([ARGS.hexcheck], cwd=folder, capture_output=True, check=False)
         # A listing refused before the report is opened (saved as UTF-16) leaves none.
         result = pathlib.Path(folder, "result.txt")
-        report = result.read_bytes() if result.exists() else b""
+        report = result.read_bytes() if result.exists() else None
     return done.returncode, done.stdout, done.stderr.decode("latin-1"), report
 
 
@@ -153,12 +154,26 @@ class PageTest(unittest.TestCase):
         box.send_keys(text)
         self.wait_for_run(self.element("check-text").click)
 
-    def save(self, timeout=60):
+    def set_listing(self, text):
+        """Puts `text` into the editor as typing would, characters ChromeDriver cannot type too."""
+        self.driver.execute_script("""
+            const box = document.getElementById('listing-text');
+            box.value = arguments[0];
+            box.dispatchEvent(new Event('input'));""", text)
+
+    def reload(self):
+        self.driver.refresh()
+        self.driver.get_log("performance")  # the page itself, asked for again
+
+    def usable(self, id):
+        return self.element(id).get_attribute("aria-disabled") != "true"
+
+    def save(self, timeout=60, button="save", name="result.txt"):
         """Clicks "Save result.txt" and returns the bytes of the file saved."""
         for old in self.downloads.iterdir():
             old.unlink()
-        self.element("save").click()
-        saved = self.downloads / "result.txt"
+        self.element(button).click()
+        saved = self.downloads / name
         deadline = time.monotonic() + timeout
         while not saved.exists() or any(self.downloads.glob("*.crdownload")):
             self.assertLess(time.monotonic(), deadline, "no result.txt was saved")
@@ -171,10 +186,29 @@ class PageTest(unittest.TestCase):
             return None
         return self.text("failure")
 
+    def shown_report(self):
+        """The report lines drawn, by their line number: each as it reads on the page."""
+        rows = self.driver.execute_script("""
+            return [...document.querySelectorAll('#report .line')]
+                .map((row) => [Number(row.dataset.line), row.textContent]);""")
+        return dict(rows)
+
     def expect_as_native(self, listing):
         """The page's run of `listing` ended as the native one did."""
         status, out, err, report = run_native(listing)
-        self.assertEqual(self.save(), report)
+        if report is None:
+            # No report, so nothing to save: the button says so, and a click saves nothing.
+            self.assertFalse(self.usable("save"))
+            for old in self.downloads.iterdir():
+                old.unlink()
+            self.element("save").click()
+            time.sleep(0.5)
+            self.assertEqual(list(self.downloads.glob("result.txt")), [])
+            self.assertTrue(self.element("report-box").get_property("hidden"))
+            report = b""
+        else:
+            self.assertTrue(self.usable("save"))
+            self.assertEqual(self.save(), report)
         if status == 0:
             self.assertEqual(out, b"\a")
             self.assertIsNone(self.alert())
@@ -184,10 +218,12 @@ class PageTest(unittest.TestCase):
             self.assertTrue(err.startswith("hexcheck: ") and err.endswith("\n"), err)
             self.assertEqual(self.alert(), err[len("hexcheck: "):-1])
             self.assertEqual(self.driver.execute_script("return window.beeps"), 0)
-        # On the page the report reads as it stands, but for a line end of its
-        # own and a dot for the code-0 note.
-        shown = report.decode("latin-1").replace("\r\n", "\n").replace("\0", "\u00b7")
-        self.assertEqual(self.text("report"), shown)
+        # On the page each report line reads as it stands, but for a dot for the code-0 note.
+        lines = report.decode("latin-1").replace("\0", "\u00b7").split("\r\n")[:-1]
+        shown = self.shown_report()
+        self.assertGreaterEqual(len(shown), min(len(lines), 10))
+        for number, text in shown.items():
+            self.assertEqual(text, lines[number - 1], f"report line {number}")
 
 
 class ReportTest(PageTest):
@@ -223,10 +259,15 @@ class ReportTest(PageTest):
             "return [...document.querySelectorAll('#report .line')].map(l => l.dataset.mark)")
         self.assertEqual(marks, ["", "F", "F", "?", "", "#", "", ""])
 
-    def test_failure_shows_the_hint_for_lf_line_ends(self):
+    def test_failure_shows_the_hint_for_a_line_feed_after_a_first_line_ended_by_cr(self):
+        self.check_file(b"TITLE\r0300: A9 00\n0308: 1A9\n")
+        self.assertIn("(the line holds a line feed; in a file whose first line ends with CR, only "
+                      "CR and CR LF end a line)", self.alert())
+        self.assertTrue(self.alert().startswith("ASM.txt:2: "), self.alert())
+
+    def test_lf_line_ends_read_as_cr_lf(self):
         self.check_file(b"0300: A9 00\n0308: 1A9\n")
-        self.assertIn("(the line holds a line feed; lines end with CR or CR LF)", self.alert())
-        self.assertTrue(self.alert().startswith("ASM.txt:1: "), self.alert())
+        self.assertEqual(self.alert(), "ASM.txt:2: byte value 1A9 does not fit in a byte")
 
     def test_text_box_lines_end_in_cr_lf(self):
         text = "BELL DEMO\n0300: A9 00 8D 20 C0 60 EA EA\n0308: 8D 88 caf\u00e9 \u20ac \u65e5\n\n0400: 20"
@@ -249,6 +290,441 @@ class ReportTest(PageTest):
         self.assertIsNotNone(self.alert())
         self.check_file(b"0300: 01\r\n")
         self.expect_as_native(b"0300: 01\r\n")
+
+
+def numbered_listing(lines, change=None, jump_at=None):
+    """A title, then `lines` clean records in steps of eight from 0800, and
+    from listing line `jump_at` on 100 hex further; `change` maps a listing
+    line number to the bytes that line holds instead."""
+    rng = random.Random(27)
+    out = ["A PROGRAM FROM A MAGAZINE"]
+    for number in range(2, lines + 2):
+        data = " ".join("%02X" % rng.choice([0x00, 0x20, 0x4C, 0xA9, 0x60, 0xEA]) for _ in range(8))
+        address = 0x800 + 8 * (number - 2) + (0x100 if jump_at and number >= jump_at else 0)
+        out.append("%04X: %s" % (address, (change or {}).get(number, data)))
+    return ("\r\n".join(out) + "\r\n").encode("ascii")
+
+
+class WorkbenchTest(PageTest):
+    """A listing of an ordinary program's size: every problem in it one step away."""
+
+    # Line 1 is the title, so that listing and report lines are numbered apart.
+    PROBLEMS = {1700: "a9 00 20 4C 60 EA EA EA",  # "?": lower-case letters
+                2302: "88 8B 00 00 00 00 00 00"}  # flags
+    JUMP = 2403  # the addresses break at this line
+    EXPECTED = [
+        ["Line 1,700 \u00b7 report line 1,699 \u00b7 \"?\"", "3D10 : A9 00 20 4C 60 EA EA EA ($4F)?"],
+        ["Line 2,302 \u00b7 report line 2,301 \u00b7 flags",
+         "4FE0 : 88 8B 00 00 00 00 00 00 ($03)  {8x}"],
+        ["Line 2,403 \u00b7 report line 2,402 \u00b7 break after it",
+         "5408 : 4C 00 4C 00 4C 00 20 A9 ($C5) "],
+    ]
+
+    def listing(self):
+        return numbered_listing(2560, self.PROBLEMS, self.JUMP)
+
+    def problems(self):
+        return self.driver.execute_script("""
+            return [...document.querySelectorAll('#problem-list .problem')]
+                .map((p) => p.textContent.split('\\n'));""")
+
+    def current_report_line(self, in_window=True):
+        """The report line chosen, as long as it is drawn and in the report box's view."""
+        return self.driver.execute_script("""
+            const inWindow = arguments[0];
+            const row = document.querySelector('#report .line.current');
+            if (!row) return null;
+            const box = document.getElementById('report').getBoundingClientRect();
+            const r = row.getBoundingClientRect();
+            const inView = r.top >= box.top && r.bottom <= box.bottom &&
+                           (!inWindow || (r.top >= 0 && r.bottom <= innerHeight));
+            return inView ? [Number(row.dataset.line), row.textContent] : 'not in view';""", in_window)
+
+    def test_every_problem_is_listed_and_one_step_away(self):
+        listing = self.listing()
+        self.check_file(listing)
+        self.expect_as_native(listing)
+        self.assertIn("3 problems", self.text("status"))
+        self.assertEqual(self.problems(), self.EXPECTED)
+        report = run_native(listing)[3].decode("ascii").split("\r\n")
+        # Each entry chosen brings its report line into view.
+        for index, line in [(2, 2403), (0, 1699), (1, 2301)]:
+            self.driver.find_elements(By.CSS_SELECTOR, "#problem-list .problem")[index].click()
+            self.assertEqual(self.current_report_line(), [line, report[line - 1]])
+        # The entry clicked keeps the focus, and it moves with F8 in the list.
+        focused = self.driver.switch_to.active_element
+        self.assertEqual(focused.get_attribute("aria-current"), "true")
+        self.assertEqual(focused.text.split("\n")[0], self.EXPECTED[1][0])
+        focused.send_keys(Keys.F8)
+        self.assertEqual(self.driver.switch_to.active_element.text.split("\n")[0], self.EXPECTED[2][0])
+        # From anywhere on the page: on to the next, round to the first, and back; focus stays.
+        search = self.element("search-text")
+        for key, line in [(Keys.F8, 1699), (Keys.F8, 2301), (Keys.SHIFT + Keys.F8, 1699),
+                          (Keys.SHIFT + Keys.F8, 2403)]:
+            search.send_keys(key)
+            self.assertEqual(self.current_report_line()[0], line)
+            self.assertEqual(self.driver.switch_to.active_element.get_attribute("id"), "search-text")
+        self.assertEqual(self.driver.execute_script("return window.beeps"), 1)
+
+    def test_the_failing_line_is_shown_with_the_lines_before_it(self):
+        listing = numbered_listing(2560, {1700: "1A9"})
+        path = self.folder / "prog.txt"
+        path.write_bytes(listing)
+        self.wait_for_run(lambda: self.element("listing-file").send_keys(str(path)))
+        self.assertEqual(self.alert(), "prog.txt:1700: byte value 1A9 does not fit in a byte")
+        lines = listing.decode().split("\r\n")
+        self.assertEqual(self.text("failing-lines").split("\n")[:4], [
+            "  1697  " + lines[1696], "  1698  " + lines[1697], "  1699  " + lines[1698],
+            "\u25b6 1700  3D10: 1A9"])
+        self.assertIn("stops at line 1,700: result.txt holds the 1,698 report lines before it",
+                      self.text("status"))
+        self.assertEqual(self.problems()[-1], ["Line 1,700 \u00b7 the check stops here", self.alert()])
+        # The report's last line, the one before the failing line, is in view.
+        self.assertEqual(self.current_report_line(in_window=False)[0], 1698)
+        self.assertEqual(self.text("file-name"), "Checked file: prog.txt")
+
+    def test_a_failure_before_any_record_says_the_report_is_empty(self):
+        listing = b"TITLE\r\n0300: 1A9\r\n"
+        self.check_file(listing)
+        self.expect_as_native(listing)
+        self.assertIn("before any record: result.txt is empty", self.text("status"))
+        self.assertNotIn("lines before it", self.text("status"))
+        self.assertEqual(self.text("failure-note"),
+                         "result.txt is empty: no record comes before this line.")
+
+    def test_a_refused_listing_offers_no_save(self):
+        listing = "0300: A9 00\r\n".encode("utf-16")
+        self.check_file(listing)
+        self.expect_as_native(listing)
+        self.assertIn("is refused: hexcheck writes no result.txt", self.text("status"))
+        self.assertFalse(self.usable("copy"))
+
+    def test_search_finds_lines_that_are_not_drawn(self):
+        self.check_file(self.listing())
+        self.assertNotIn(2301, self.shown_report())
+        search = self.element("search-text")
+        for wanted, line in [("{8X}", 2301), ("5408 : ", 2402), ("0800 : ", 1), ("{8x}", 2301)]:
+            search.clear()
+            search.send_keys(wanted, Keys.ENTER)
+            self.assertEqual(self.current_report_line()[0], line, wanted)
+            found = self.driver.execute_script(
+                "return document.querySelector('#report .line.current mark.hit').textContent")
+            self.assertEqual(found.lower(), wanted.lower())
+        search.clear()
+        search.send_keys("FFFF :", Keys.ENTER)
+        self.assertEqual(self.text("search-note"), '"FFFF :" is not in result.txt.')
+
+    def test_copy_hands_over_the_report_as_it_stands(self):
+        listing = pathlib.Path(ARGS.example).read_bytes()
+        self.check_file(listing)
+        self.driver.execute_script("""
+            window.copied = null;
+            navigator.clipboard.writeText = (text) => { window.copied = text; return Promise.resolve(); };""")
+        self.element("copy").click()
+        WebDriverWait(self.driver, 5).until(lambda d: d.execute_script("return window.copied") is not None)
+        self.assertEqual(self.driver.execute_script("return window.copied"),
+                         run_native(listing)[3].decode("cp1252"))
+        self.assertEqual(self.text("status"), "Copied result.txt: 8 lines.")
+        self.assertEqual(self.driver.switch_to.active_element.get_attribute("id"), "copy")
+
+
+class EditorTest(PageTest):
+    """The listing typed in: each line checked as it is typed, kept, saved."""
+
+    def outcomes(self):
+        """Each editor line drawn: its number, its outcome and how it is marked."""
+        return self.driver.execute_script("""
+            const numbers = [...document.querySelectorAll('#gutter-rows .row')];
+            const outcomes = [...document.querySelectorAll('#outcome-rows .row')];
+            return numbers.map((n, i) => [n.textContent, outcomes[i].textContent,
+                                          outcomes[i].className.replace('row', '').trim()]);""")
+
+    def wait_for_outcomes(self, expected, timeout=10):
+        try:
+            WebDriverWait(self.driver, timeout, poll_frequency=0.05).until(
+                lambda _: self.outcomes()[:len(expected)] == expected)
+        except Exception:
+            self.assertEqual(self.outcomes()[:len(expected)], expected)
+
+    TYPED = [
+        ("a clean line", "0300: A9 00 8D 20 C0 60 EA EA", [["1", "($A4) ", ""]]),
+        ("flags and a break", "TITLE\n0300: 01\n0308: 8D 88 B0 0B 8B 18 3B 00\n0400: 20 ED FD",
+         [["1", "", ""], ["2", "($01) ", ""], ["3", "($16)  {8x} {x8} {xB}", ""],
+          ["4", "# ($30) ", ""]]),
+        ("a colon alone", ":", [["1", "($00)\u00b7", ""]]),
+        ("a failing line, then lines the report stops before", "0300: 01\n0308: 1A9\n0310: a9\n0400: 1A9",
+         [["1", "($01) ", ""], ["2", "\u2716 byte value 1A9 does not fit in a byte", "stop"],
+          ["3", "# ($A9)?", "after"], ["4", "\u2716 byte value 1A9 does not fit in a byte", "after"]]),
+    ]
+
+    def test_each_typed_line_shows_its_outcome_with_no_button_pressed(self):
+        box = self.element("listing-text")
+        status = self.text("status")
+        for name, typed, expected in self.TYPED:
+            with self.subTest(name):
+                box.clear()
+                box.send_keys(typed)
+                self.wait_for_outcomes(expected)
+        # Typing is quiet: no check asked for, no beep, nothing announced, the caret's line in view.
+        self.assertEqual(self.text("status"), status)
+        self.assertEqual(self.driver.execute_script("return window.beeps"), 0)
+        self.assertTrue(self.element("report-box").get_property("hidden"))
+        self.assertEqual(self.driver.switch_to.active_element.get_attribute("id"), "listing-text")
+        self.assertEqual(self.text("cursor-line"),
+                         "Line 4: byte value 1A9 does not fit in a byte "
+                         "(after line 2, where the check stops: not in result.txt)")
+
+    def test_outcomes_equal_the_report_of_a_check(self):
+        text = "BELL DEMO\n0300: A9 00 8D 20 C0 60 EA EA\n0308: 8D 88 ca \u00e9 \u20ac\n\n0400: 20\n0408:   \n:"
+        self.check_text(text)
+        self.expect_as_native(text.replace("\n", "\r\n").encode("cp1252"))
+        self.assertEqual([o[1] for o in self.outcomes() if o[1]],
+                         ["($A4) ", "($CF)? {8x}", "# ($20) ", "# ($00)\u00b7", "# ($00)\u00b7"])
+
+    def test_a_character_of_two_units_becomes_one_question_mark(self):
+        # An emoji is two UTF-16 units but one character: one "?" byte in ASM.txt.
+        text = "0300: A9 00 \U0001F600\n0308: 01"
+        self.set_listing(text)
+        self.wait_for_outcomes([["1", "($A9)?", ""], ["2", "($01) ", ""]])
+        self.wait_for_run(self.element("check-text").click)
+        self.expect_as_native(b"0300: A9 00 ?\r\n0308: 01")
+        self.assertEqual(self.save(button="save-listing", name="ASM.txt"), b"0300: A9 00 ?\r\n0308: 01")
+
+    def test_the_listing_is_saved_as_asm_txt_with_cr_lf(self):
+        self.set_listing("TITLE\n0300: 01 \u00e9\u20ac\n\n0308: 02\n")
+        self.assertEqual(self.save(button="save-listing", name="ASM.txt"),
+                         b"TITLE\r\n0300: 01 \xe9\x80\r\n\r\n0308: 02\r\n")
+
+    def test_the_listing_is_kept_over_a_reload_until_cleared(self):
+        box = self.element("listing-text")
+        box.send_keys("0300: A9 00\n0308: 01")
+        WebDriverWait(self.driver, 5).until(lambda _: "Kept in this browser" in self.text("store-note"))
+        self.reload()
+        self.assertEqual(self.element("listing-text").get_property("value"), "0300: A9 00\n0308: 01")
+        self.wait_for_outcomes([["1", "($A9) ", ""], ["2", "($01) ", ""]])
+        # Cleared only with a yes.
+        self.element("clear-listing").click()
+        self.element("replace-no").click()
+        self.assertEqual(self.element("listing-text").get_property("value"), "0300: A9 00\n0308: 01")
+        self.element("clear-listing").click()
+        self.element("replace-yes").click()
+        self.assertEqual(self.element("listing-text").get_property("value"), "")
+        self.reload()
+        self.assertEqual(self.element("listing-text").get_property("value"), "")
+
+    def test_a_store_that_refuses_is_said_and_nothing_typed_is_lost(self):
+        for error, said in [("QuotaExceededError", "its storage is full"),
+                            ("SecurityError", "it refuses to store")]:
+            with self.subTest(error):
+                self.driver.execute_script("""
+                    Storage.prototype.setItem = () => { throw new DOMException('no', arguments[0]); };""",
+                                           error)
+                self.element("listing-text").send_keys("0300: 01")
+                WebDriverWait(self.driver, 5).until(lambda _: said in self.text("store-note"))
+                self.assertIn("save it as ASM.txt", self.text("store-note"))
+                self.assertTrue(self.element("listing-text").get_property("value").endswith("0300: 01"))
+
+    def test_an_opened_file_replaces_typed_work_only_after_a_yes(self):
+        self.element("listing-text").send_keys("0300: 01 MY WORK")
+        listing = b"TITLE\r\n0300: A9 00\r\n"
+        self.check_file(listing)
+        self.assertEqual(self.element("listing-text").get_property("value"), "0300: 01 MY WORK")
+        self.element("load-file").click()
+        self.assertTrue(self.element("replace-dialog").get_property("open"))
+        self.element("replace-no").click()
+        self.assertEqual(self.element("listing-text").get_property("value"), "0300: 01 MY WORK")
+        self.element("load-file").click()
+        self.element("replace-yes").click()
+        self.assertEqual(self.element("listing-text").get_property("value"), "TITLE\n0300: A9 00\n")
+        self.wait_for_outcomes([["1", "", ""], ["2", "($A9) ", ""]])
+
+    def test_a_failing_line_is_shown_in_the_editor(self):
+        self.check_text("0300: 01\n0308: 02\n0310: 1A9\n0318: 04")
+        self.assertIn("stops at line 3", self.text("status"))
+        self.assertEqual(self.alert(), "ASM.txt:3: byte value 1A9 does not fit in a byte")
+        self.element("show-failure").click()
+        box = self.element("listing-text")
+        self.assertEqual(self.driver.execute_script(
+            "const b = arguments[0]; return b.value.slice(b.selectionStart, b.selectionEnd)", box),
+            "0310: 1A9")
+        self.assertEqual(self.driver.switch_to.active_element.get_attribute("id"), "listing-text")
+
+    def test_a_problem_chosen_brings_its_line_of_the_editor_into_view(self):
+        text = numbered_listing(100, {80: "8B 8B"}).decode().replace("\r\n", "\n")
+        self.set_listing(text)
+        self.wait_for_run(self.element("check-text").click)
+        self.driver.find_element(By.CSS_SELECTOR, "#problem-list .problem").click()
+        marked = self.driver.execute_script("""
+            const row = document.querySelector('#gutter-rows .row.current-line');
+            const box = document.getElementById('listing-text').getBoundingClientRect();
+            const r = row.getBoundingClientRect();
+            return [row.textContent, r.top >= box.top && r.bottom <= box.bottom];""")
+        self.assertEqual(marked, ["80", True])
+
+    def test_focus_stays_and_the_outcome_is_announced(self):
+        self.element("listing-text").send_keys("0300: 8B 8B\n0400: 01")
+        self.wait_for_run(self.element("check-text").click)
+        self.assertEqual(self.driver.switch_to.active_element.get_attribute("id"), "check-text")
+        self.assertEqual(self.element("status").get_attribute("role"), "status")
+        self.assertEqual(self.text("status"),
+                         "Checked ASM.txt (21 bytes): result.txt has 4 lines. 2 records \u00b7 1 break "
+                         "\u00b7 0 lines with \"?\" \u00b7 1 flagged line. 2 problems, listed below.")
+
+    def test_text_dragged_into_the_editor_is_the_browsers_to_put_there(self):
+        prevented = self.driver.execute_script("""
+            const box = document.getElementById('listing-text');
+            const text = new DataTransfer();
+            text.setData('text/plain', '0300: 01');
+            const files = new DataTransfer();
+            files.items.add(new File(['0300: 01'], 'ASM.txt'));
+            return [text, files].map((data) => ['dragover', 'drop'].map((type) => {
+              const event = new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: data });
+              box.dispatchEvent(event);
+              return event.defaultPrevented;
+            }));""")
+        self.assertEqual(prevented, [[False, False], [True, True]])
+
+    def longest_gap_typing(self, box, keys):
+        """The longest the page's thread went without running a timer while `keys` were typed at the end of `box`."""
+        self.driver.execute_script("""
+            const box = arguments[0];
+            box.focus();
+            box.setSelectionRange(box.value.length, box.value.length);
+            window.longestGap = 0;
+            let last = performance.now();
+            window.ticker = setInterval(() => {
+              const now = performance.now();
+              window.longestGap = Math.max(window.longestGap, now - last);
+              last = now;
+            }, 10);""", box)
+        box.send_keys(keys)
+        return self.driver.execute_script("clearInterval(window.ticker); return window.longestGap")
+
+    def test_a_long_listing_stays_smooth_to_type_in(self):
+        lines = numbered_listing(5000).decode().replace("\r\n", "\n")
+        # The reference: a bare text area with the same text, which the browser alone keeps up.
+        bare = self.driver.execute_script("""
+            const bare = document.createElement('textarea');
+            bare.rows = 12;
+            bare.value = arguments[0];
+            document.body.append(bare);
+            return bare;""", lines)
+        self.set_listing(lines)
+        self.wait_for_outcomes([["1", "", ""]])
+        keys = "\n9C40: 8B 8B 01"
+        reference = self.longest_gap_typing(bare, keys)
+        gap = self.longest_gap_typing(self.element("listing-text"), keys)
+        WebDriverWait(self.driver, 10, poll_frequency=0.05).until(
+            lambda _: "($01)  {8x} {xB}" in self.text("cursor-line"))
+        print(f"\n5,000 lines typed in: the page's thread at most {gap:.0f} ms without a timer, "
+              f"{reference:.0f} ms in a bare text area", file=sys.stderr)
+        # Generous, for a loaded machine: the editor adds little to what the browser itself takes.
+        self.assertLess(gap, 2 * reference + 100)
+        # The caret's line stays in view: the box scrolled to it, and its row is drawn.
+        self.assertEqual(self.outcomes()[-1][0], "5003")
+
+
+def luminance(css):
+    """The relative luminance of an rgb() colour, as WCAG reckons it."""
+    parts = [float(x) / 255 for x in css[css.index("(") + 1:css.index(")")].split(",")[:3]]
+    linear = [c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4 for c in parts]
+    return 0.2126 * linear[0] + 0.7152 * linear[1] + 0.0722 * linear[2]
+
+
+class ScreenTest(PageTest):
+    """A phone's width, a touch screen, a dark scheme, and axe-core's accessibility rules."""
+
+    def use_phone(self):
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 390, "height": 844, "deviceScaleFactor": 1, "mobile": True})
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True})
+
+    def use_scheme(self, scheme):
+        self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+            "features": [{"name": "prefers-color-scheme", "value": scheme}]})
+
+    def test_a_phone_shows_each_record_line_whole(self):
+        self.use_phone()
+        listing = b"0300: A9 00 8D 20 C0 60 EA EA\r\n0308: 8D 88 B0 0B 8B 18 3B 00\r\n" \
+                  b"0310: BD B0 8B 1B 00 60 EA EA\r\n0400: 01\r\n"
+        self.check_file(listing)
+        self.expect_as_native(listing)
+        fits = self.driver.execute_script("""
+            const box = document.getElementById('report');
+            const right = box.getBoundingClientRect().right;
+            const rows = [...box.querySelectorAll('.line')];
+            // The record text, up to its note, ends inside the box; the flags may go below.
+            const ends = rows.filter((row) => row.dataset.mark !== '#' && row.textContent !== '').map((row) => {
+              const range = document.createRange();
+              const text = [...row.childNodes].find((n) => n.nodeType === 3);
+              range.setStart(text, 0);
+              range.setEnd(text, Math.min(text.length, 37));
+              return range.getBoundingClientRect().right;
+            });
+            return { page: document.documentElement.scrollWidth, sideways: box.scrollWidth - box.clientWidth,
+                     ends, right, flagsBelow: [...box.querySelectorAll('.wraps .flags')].length };""")
+        self.assertLessEqual(fits["page"], 390)
+        self.assertLessEqual(fits["sideways"], 0)
+        for end in fits["ends"]:
+            self.assertLessEqual(end, fits["right"])
+        self.assertEqual(fits["flagsBelow"], 2)
+        # After the check the report is in view.
+        top = self.driver.execute_script("return document.getElementById('result').getBoundingClientRect().top")
+        self.assertTrue(0 <= top < 200, top)
+
+    def test_a_line_typed_on_a_phone_shows_its_check_value_beside_it(self):
+        self.use_phone()
+        self.element("listing-text").send_keys("0300: A9 00 8D 20 C0 60 EA EA")
+        WebDriverWait(self.driver, 10).until(
+            lambda d: self.driver.execute_script(
+                "return document.querySelector('#outcome-rows .row')?.textContent") == "($A4) ")
+        place = self.driver.execute_script("""
+            const row = document.querySelector('#outcome-rows .row').getBoundingClientRect();
+            const line = document.querySelector('#gutter-rows .row').getBoundingClientRect();
+            return [row.left, row.right, row.top - line.top];""")
+        self.assertGreater(place[0], 200)
+        self.assertLessEqual(place[1], 390)
+        self.assertEqual(place[2], 0)  # on the typed line's row
+
+    def test_controls_are_big_enough_for_a_finger(self):
+        self.use_phone()
+        self.check_file(pathlib.Path(ARGS.example).read_bytes())
+        small = self.driver.execute_script("""
+            return [...document.querySelectorAll('button, input')]
+              .filter((c) => c.offsetParent !== null && !c.closest('dialog'))
+              .map((c) => [c.id || c.textContent, c.getBoundingClientRect().height])
+              .filter(([, height]) => height < 44);""")
+        self.assertEqual(small, [])
+
+    def test_a_dark_scheme_is_followed(self):
+        for scheme, dark in [("light", False), ("dark", True)]:
+            with self.subTest(scheme):
+                self.use_scheme(scheme)
+                colours = self.driver.execute_script("""
+                    const style = getComputedStyle(document.body);
+                    return [style.backgroundColor, style.color];""")
+                self.assertEqual(luminance(colours[0]) < 0.1, dark, colours)
+                self.assertEqual(luminance(colours[1]) > 0.5, dark, colours)
+
+    def test_no_serious_accessibility_violation_in_either_scheme(self):
+        axe = pathlib.Path(ARGS.axe).read_text()
+        listing = numbered_listing(40, {10: "8B 8B a9", 30: "1A9"}, jump_at=20)
+        for size in ["desktop", "phone"]:
+            if size == "phone":
+                self.use_phone()
+            self.element("listing-text").send_keys("0300: 01\n0308: 1A9")
+            self.check_file(listing)
+            for scheme in ["light", "dark"]:
+                with self.subTest(f"{size}, {scheme}"):
+                    self.use_scheme(scheme)
+                    self.driver.execute_script(axe)
+                    found = self.driver.execute_async_script("""
+                        const done = arguments[arguments.length - 1];
+                        axe.run(document, { resultTypes: ['violations'] }).then(
+                          (r) => done(r.violations.filter((v) => ['serious', 'critical'].includes(v.impact))
+                                       .map((v) => [v.id, v.nodes.map((n) => n.target.join(' '))])),
+                          (e) => done(String(e)));""")
+                    self.assertEqual(found, [])
 
 
 def large_listing(lines):
@@ -295,12 +771,50 @@ class LargeListingTest(PageTest):
         saved = self.save()
         self.assertEqual(len(saved), len(report))
         self.assertTrue(saved == report, "the saved report differs from the native one")
-        shown = self.driver.execute_script("return document.querySelectorAll('#report .line').length")
-        self.assertEqual(shown, 1000)
-        self.assertIn("The saved result.txt holds them all.", self.text("shown-note"))
+        # Only the lines in view are drawn, but every line can be scrolled to, within the
+        # height browsers allow an element (about 17.9 million pixels in Firefox).
+        self.assertLess(len(self.shown_report()), 100)
+        lines = report.decode("ascii").split("\r\n")[:-1]
+        for place in [1.0, 0.5, 0.0]:
+            self.driver.execute_script("""
+                const box = document.getElementById('report');
+                box.scrollTop = (box.scrollHeight - box.clientHeight) * arguments[0];""", place)
+            time.sleep(0.3)
+            shown = self.shown_report()
+            for number, text in shown.items():
+                self.assertEqual(text, lines[number - 1], f"report line {number}")
+            if place == 1.0:
+                self.assertEqual(max(shown), len(lines))
+            if place == 0.0:
+                self.assertEqual(min(shown), 1)
+        height = self.driver.execute_script("return document.getElementById('report').scrollHeight")
+        self.assertLess(height, 17_000_000)
+        # The page's search reaches the last line, and so does the last problem.
+        self.element("search-text").send_keys(lines[-1])
+        self.element("find-previous").click()
+        self.assertEqual(self.driver.execute_script(
+            "return Number(document.querySelector('#report .line.current').dataset.line)"), len(lines))
         # Generous, for a loaded machine: the page holding all million lines
         # stopped its thread for over a minute.
         self.assertLess(gap, 1500)
+
+    def test_a_long_check_shows_its_progress_and_can_be_cancelled(self):
+        listing = large_listing(self.LINES)
+        path = self.folder / "big" / "ASM.txt"
+        path.parent.mkdir()
+        path.write_bytes(listing)
+        self.element("listing-file").send_keys(str(path))
+        WebDriverWait(self.driver, 30, poll_frequency=0.02).until(
+            lambda _: self.driver.execute_script("return document.getElementById('progress').value") > 0)
+        self.assertFalse(self.element("busy").get_property("hidden"))
+        self.element("cancel").click()
+        self.assertEqual(self.text("status"), "The check of ASM.txt was cancelled: there is no report.")
+        self.assertTrue(self.element("busy").get_property("hidden"))
+        self.assertFalse(self.usable("save"))
+        # The checker is ready for the next listing at once.
+        self.check_file(b"0300: 01\r\n")
+        self.expect_as_native(b"0300: 01\r\n")
+        self.assertEqual(self.driver.execute_script("return window.beeps"), 1)
 
 
 class _Counter(http.server.BaseHTTPRequestHandler):
@@ -359,6 +873,7 @@ if __name__ == "__main__":
     parser.add_argument("--page", required=True)
     parser.add_argument("--hexcheck", required=True)
     parser.add_argument("--example", required=True)
+    parser.add_argument("--axe", required=True)
     ARGS, rest = parser.parse_known_args()
     ARGS.hexcheck = os.path.abspath(ARGS.hexcheck)
     unittest.main(argv=[sys.argv[0], "-v"] + rest)

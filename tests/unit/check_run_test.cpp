@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "listing_parser.h"
 #include "memory_run.h"
+#include "run_failure.h"
 
 namespace MainMod {
 namespace {
@@ -94,10 +96,62 @@ TEST(CheckRunTest, FailureNamesTheLineAndKeepsTheLinesBefore) {
             "ASM.txt:2: line of 32768 characters is too long (at most 32766)");
 }
 
-TEST(CheckRunTest, FailureOnALineWithLineFeedsHintsAtTheLineEnds) {
-  ExpectRun("0300: 01 02\n0308: 03 04\n", "",
-            "ASM.txt:1: byte value 20308 does not fit in a byte (the line holds a line feed; "
-            "lines end with CR or CR LF)");
+const std::string kLineFeedHint =
+    " (the line holds a line feed; in a file whose first line ends with CR, only CR and CR LF end "
+    "a line)";
+
+// In a file whose first line ends with CR a lone LF is a character of its
+// line: a failure there says so.
+TEST(CheckRunTest, FailureOnALineWithALineFeedHintsAtTheLineEnds) {
+  ExpectRun("TITLE\r0300: 01 02\n0308: 03 04\n", "",
+            "ASM.txt:2: byte value 20308 does not fit in a byte" + kLineFeedHint);
+  ExpectRun("0300: 01\r\n0308: 1A9\n", "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n",
+            "ASM.txt:2: byte value 1A9 does not fit in a byte" + kLineFeedHint);
+}
+
+std::string LfOnly(std::string_view listing) {
+  std::string lf(listing);
+  std::erase(lf, '\r');
+  return lf;
+}
+
+// Where the first line end is an LF, a lone LF ends a line too: such a file
+// gives what its twin with CR LF in place of each lone LF gives, the failing
+// line's number too.
+TEST(CheckRunTest, FileWhoseFirstLineEndIsAnLfReadsAsItsCrLfTwin) {
+  const std::string before = "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n";
+  struct Case {
+    std::string listing;
+    Outcome expected;
+  } cases[] = {
+      {"0300: 01 02\n0308: 03 04\n",
+       {"0300 : 01 02 00 00 00 00 00 00 ($03) \r\n0308 : 03 04 00 00 00 00 00 00 ($07) \r\n", ""}},
+      // A record that once hid all the lines after it, and went through.
+      {"0300: A9 00 8D 20 C0 60 EA EA\n: 8D 00\n",
+       {"0300 : A9 00 8D 20 C0 60 EA EA ($A4) \r\n"
+        "0000 : 8D 00 00 00 00 00 00 00 ($8D) \r\n#########################\r\n\r\n",
+        ""}},
+      {"TITLE\n0300: 01\n\n0308: 1A9\n0310: 01\n",
+       {before, "ASM.txt:4: byte value 1A9 does not fit in a byte"}},
+      {"\xEF\xBB\xBF"
+       "0300: 01\n0308: 1A9",
+       {before, "ASM.txt:2: byte value 1A9 does not fit in a byte"}},
+      // An LF in the first line only, then CR LF, CR and lone LFs.
+      {"TITLE\n0300: 01\r\n0308: 02\r0310: 03\n\r\n\r0318: 1 2 3 4 5 6 7 8 \n0320: 9A\n",
+       {before + "0308 : 02 00 00 00 00 00 00 00 ($02) \r\n"
+                 "0310 : 03 00 00 00 00 00 00 00 ($03) \r\n"
+                 "0318 : 01 02 03 04 05 06 07 08 ($08) \r\n"
+                 "0320 : 9A 00 00 00 00 00 00 00 ($9A) \r\n",
+        ""}},
+      {LfOnly(hexcheck_test::kSampleListing), {std::string(hexcheck_test::kSampleReport), ""}},
+      {"\n", {"", ""}},
+      {"\n:\n\r:", {kZeroLine + kZeroLine + "#########################\r\n\r\n", ""}},
+  };
+  for (const Case& c : cases) {
+    ExpectRun(c.listing, c.expected.report, c.expected.failure);
+    EXPECT_EQ(RunInMemory(hexcheck_test::WithCrBeforeLoneLfs(c.listing)), c.expected)
+        << testing::PrintToString(c.listing);
+  }
 }
 
 // Lines in the report form that the block loop reads itself, and the short
@@ -113,9 +167,14 @@ TEST(CheckRunTest, FailureOfAnEighthByteJoinedAcrossSpacesHintsAtEightBytes) {
             "ASM.txt:2: byte value 89A does not fit in a byte" + hint);
   ExpectRun("0300: 01\r\nF425: 18       ADD CLC  CLEAR CARRY\r\n", before,
             "ASM.txt:2: byte value ADDC does not fit in a byte" + hint);
+  // A line feed in the line is the likelier cause: its hint alone. (In a
+  // file whose first line ends with an LF, that LF ends the line.)
+  ExpectRun("TITLE\r0300: 1 2 3 4 5 6 7 8 9A\n", "",
+            "ASM.txt:2: byte value 89A does not fit in a byte" + kLineFeedHint);
+  ExpectRun("TITLE\r\n0300: 1 2 3 4 5 6 7 8 \n0308: 1 2 3 4 5 6 7 8 \n", "",
+            "ASM.txt:2: byte value 80308 does not fit in a byte" + kLineFeedHint);
   ExpectRun("0300: 1 2 3 4 5 6 7 8 9A\n", "",
-            "ASM.txt:1: byte value 89A does not fit in a byte" + hint +
-                " (the line holds a line feed; lines end with CR or CR LF)");
+            "ASM.txt:1: byte value 89A does not fit in a byte" + hint);
 }
 
 TEST(CheckRunTest, LongLinesNeedNoMemoryAndFailOnlyWithContentAfterTheColon) {
@@ -130,8 +189,7 @@ TEST(CheckRunTest, LongLinesNeedNoMemoryAndFailOnlyWithContentAfterTheColon) {
 
   Outcome content = RunInMemory("0300: 01\r" + huge + ":\n1", 7);
   EXPECT_EQ(content.failure,
-            "ASM.txt:2: line of 3000003 characters is too long (at most 32766) (the line holds a "
-            "line feed; lines end with CR or CR LF)");
+            "ASM.txt:2: line of 3000003 characters is too long (at most 32766)" + kLineFeedHint);
   EXPECT_EQ(content.report, "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n");
 }
 
@@ -168,6 +226,74 @@ TEST(CheckRunTest, EveryLineKeepsItsRecordPastARecordChunk) {
             (std::array<std::uint8_t, 8>{0x8D, 0x88, 0xB0, 0x0B, 0x8B, 0x18, 0x3B, 0x00}));
   EXPECT_EQ(last.Check, 0x16);
   EXPECT_EQ(last.Note, ' ');
+}
+
+/// What CheckEachLine handed out, in the form of a run: the report lines up
+/// to the first failure and that failure, then each line's outcome.
+struct EachLine : LineOutcomes {
+  std::string report, failure, lines, outcomes;
+  void Line(std::uint64_t number, std::string_view text) override {
+    lines += std::to_string(number) + "=" + std::string(text) + "|";
+  }
+  void Record(std::uint64_t number, std::string_view reportLine) override {
+    if (failure.empty())
+      report += reportLine;
+    outcomes += std::to_string(number) + ":" + std::string(reportLine);
+  }
+  void Failure(std::uint64_t number, const std::string& message) override {
+    if (failure.empty())
+      failure = message;
+    outcomes += std::to_string(number) + "!" + message + "\n";
+  }
+};
+
+EachLine CheckEachLineOf(std::string_view listing, std::string_view name = kListingName) {
+  MemorySource source(listing);
+  EachLine each;
+  CheckEachLine(source, each, name);
+  return each;
+}
+
+TEST(CheckEachLineTest, UpToTheFirstFailureGivesTheRunsReport) {
+  const std::string listings[] = {
+      std::string(hexcheck_test::kSampleListing),
+      "",
+      "TITLE\r\n:\r\n0300: 01\r\n0300: 8B 8B\r\n",
+      "0300: 01\r\n0308: 1A9\r\n0310: 02\r\n",
+      "0300: 01 02\n0308: 03 04\n",
+      "0300: 01\r\n7FFFFFF8: 01\r\n0308: 02\r\n",
+      "0300: 01\r\n0308:" + std::string(40000, ' ') + "01\r\n0310: 8B B8 88\r",
+      "0300: 01 02 03 04 05 06 07 08 09 0A\r\n",
+  };
+  for (const std::string& listing : listings) {
+    EachLine each = CheckEachLineOf(listing);
+    Outcome run = RunInMemory(listing);
+    EXPECT_EQ(each.report, run.report) << listing.substr(0, 80);
+    EXPECT_EQ(each.failure, run.failure) << listing.substr(0, 80);
+  }
+}
+
+TEST(CheckEachLineTest, GoesOnPastAFailingLineWithItsAddressUnread) {
+  EachLine each =
+      CheckEachLineOf("0300: 01\r\nNOTE\r\n0308: 1A9\r\n0308: 02\r\n0400: 03", "prog.txt");
+  EXPECT_EQ(each.lines, "1=0300: 01|2=NOTE|3=0308: 1A9|4=0308: 02|5=0400: 03|");
+  // The line after the failure follows 0300 as though the failing line were not there.
+  EXPECT_EQ(each.outcomes,
+            "1:0300 : 01 00 00 00 00 00 00 00 ($01) \r\n"
+            "3!prog.txt:3: byte value 1A9 does not fit in a byte\n"
+            "4:0308 : 02 00 00 00 00 00 00 00 ($02) \r\n"
+            "5:0400 : 03 00 00 00 00 00 00 00 ($03) \r\n#########################\r\n\r\n");
+}
+
+TEST(CheckRunTest, FailureNamesTheListingItIsGiven) {
+  MemorySource source("0300: 1A9\r\n");
+  MemorySink sink;
+  try {
+    CheckRun(source, sink, kListingBlockSize, "prog.txt");
+    ADD_FAILURE() << "no failure";
+  } catch (const RunFailure& failure) {
+    EXPECT_STREQ(failure.what(), "prog.txt:1: byte value 1A9 does not fit in a byte");
+  }
 }
 
 }  // namespace

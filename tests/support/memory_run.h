@@ -1,4 +1,5 @@
-// The whole check run in memory, and the sample listing most tests start from.
+// The whole check run in memory, as the tests and the fuzz target run it, and
+// the sample listing most tests start from.
 #ifndef HEXCHECK_TESTS_MEMORY_RUN_H_
 #define HEXCHECK_TESTS_MEMORY_RUN_H_
 
@@ -20,10 +21,20 @@ struct RunOutcome {
 
 std::ostream& operator<<(std::ostream& os, const RunOutcome& outcome);
 
+/// `bytes` in double quotes, with a backslash escape for a quote, a backslash
+/// and every byte outside printable ASCII: reports hold CR, LF and code 0.
+std::string Quoted(std::string_view bytes);
+
 /// Runs the check on `listing`, read in blocks of `blockSize` bytes, as Main
-/// does: through ListingText.
+/// does: through ListingText. A RunFailure ends up in the outcome; one
+/// without a message, or any other exception, is a fault of the run and
+/// escapes as std::logic_error or as itself.
 RunOutcome RunInMemory(std::string_view listing,
                        std::size_t blockSize = MainMod::kListingBlockSize);
+
+/// `listing` with each LF that does not follow a CR made CR LF: the twin whose
+/// report, status and failing line a listing whose first line end is an LF has.
+std::string WithCrBeforeLoneLfs(std::string_view listing);
 
 /// A title, a blank line, clean lines, a flagged line, a lower-case short
 /// line and a break, with CR LF line ends; and its report.

@@ -3,8 +3,6 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -12,6 +10,8 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+
+#include "program_start.h"
 
 namespace hexcheck_test {
 
@@ -83,63 +83,22 @@ fs::path MakeFreshFolder() {
   return {};
 }
 
-/// Quotes `arg` the way the C runtime splits a command line back into arguments.
-std::wstring QuotedArgument(const std::wstring& arg) {
-  if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos)
-    return arg;
-  std::wstring quoted = L"\"";
-  std::size_t backslashes = 0;
-  for (wchar_t c : arg) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-    backslashes = 0;
-    quoted += c;
-  }
-  quoted.append(2 * backslashes, L'\\');
-  return quoted + L"\"";
-}
-
-HANDLE OpenInheritable(const fs::path& path, DWORD access, DWORD disposition) {
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  return ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       &inherit, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
 int RunProgram(const fs::path& program, const std::vector<std::string>& args, const fs::path& dir,
                const fs::path& outPath, const fs::path& errPath) {
-  HANDLE in = OpenInheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
-  HANDLE out = OpenInheritable(outPath, GENERIC_WRITE, CREATE_ALWAYS);
-  HANDLE err = OpenInheritable(errPath, GENERIC_WRITE, CREATE_ALWAYS);
+  StandardHandles standard{OpenInheritable(L"NUL", GENERIC_READ, OPEN_EXISTING),
+                           OpenInheritable(outPath, GENERIC_WRITE, CREATE_ALWAYS),
+                           OpenInheritable(errPath, GENERIC_WRITE, CREATE_ALWAYS)};
   int status = -1;
-  if (in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE) {
-    std::wstring commandLine = QuotedArgument(program.wstring());
+  if (standard.in != INVALID_HANDLE_VALUE && standard.out != INVALID_HANDLE_VALUE &&
+      standard.err != INVALID_HANDLE_VALUE) {
+    std::wstring arguments;
     for (const std::string& arg : args)
-      commandLine += L" " + QuotedArgument(fs::path(arg).wstring());
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = in;
-    startup.hStdOutput = out;
-    startup.hStdError = err;
-    PROCESS_INFORMATION process{};
-    if (::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                         dir.c_str(), &startup, &process)) {
-      DWORD code = 0;
-      ::WaitForSingleObject(process.hProcess, INFINITE);
-      // Exception codes (0xC0000005 and the like) are no exit status.
-      if (::GetExitCodeProcess(process.hProcess, &code) && code < 0x80000000u)
-        status = static_cast<int>(code);
-      else
-        std::fprintf(stderr, "%ls ended with code 0x%08lX\n", program.c_str(),
-                     static_cast<unsigned long>(code));
-      ::CloseHandle(process.hThread);
-      ::CloseHandle(process.hProcess);
-    }
+      arguments += (arguments.empty() ? L"" : L" ") + QuotedArgument(fs::path(arg).wstring());
+    PROCESS_INFORMATION process;
+    if (StartProgram(program, arguments, dir, &standard, process))
+      status = AwaitExit(process);
   }
-  for (HANDLE handle : {in, out, err}) {
+  for (HANDLE handle : {standard.in, standard.out, standard.err}) {
     if (handle != INVALID_HANDLE_VALUE)
       ::CloseHandle(handle);
   }
@@ -160,42 +119,22 @@ fs::path MakeFreshFolder() {
 #define HEXCHECK_EMULATOR
 #endif
 
-pid_t StartProgram(const fs::path& program, const std::vector<std::string>& args,
-                   const fs::path& dir, const fs::path& outPath, const fs::path& errPath) {
-  std::vector<std::string> argvText{HEXCHECK_EMULATOR program.string()};
-  argvText.insert(argvText.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& arg : argvText)
-    argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int in = ::open("/dev/null", O_RDONLY);
-    int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0 || ::chdir(dir.c_str()) != 0)
-      ::_exit(126);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  return pid;
-}
-
-int RunProgram(const fs::path& program, const std::vector<std::string>& args, const fs::path& dir,
-               const fs::path& outPath, const fs::path& errPath) {
-  pid_t pid = StartProgram(program, args, dir, outPath, errPath);
-  int status = 0;
-  if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-    return WEXITSTATUS(status);
-  return -1;
+std::vector<std::string> HexcheckArgv(const std::vector<std::string>& args) {
+  return BuiltProgramArgv(HEXCHECK_PATH, args);
 }
 
 #endif
 
 }  // namespace
+
+#ifndef _WIN32
+std::vector<std::string> BuiltProgramArgv(const fs::path& program,
+                                          const std::vector<std::string>& args) {
+  std::vector<std::string> argv{HEXCHECK_EMULATOR fs::absolute(program).string()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+#endif
 
 void HexcheckFolderTest::SetUp() {
   root_ = MakeFreshFolder();
@@ -214,7 +153,11 @@ RunResult HexcheckFolderTest::Run(std::vector<std::string> args, const std::stri
   fs::path outPath = stdoutPath.empty() ? root_ / "stdout" : fs::path(stdoutPath);
   fs::path errPath = root_ / "stderr";
   RunResult result;
+#ifdef _WIN32
   result.status = RunProgram(fs::absolute(HEXCHECK_PATH), args, dir_, outPath, errPath);
+#else
+  result.status = AwaitExit(StartProgram(HexcheckArgv(args), dir_, -1, outPath, errPath));
+#endif
   if (stdoutPath.empty())
     result.out = ReadFile(outPath);
   result.err = ReadFile(errPath);
@@ -223,7 +166,7 @@ RunResult HexcheckFolderTest::Run(std::vector<std::string> args, const std::stri
 
 #ifndef _WIN32
 pid_t HexcheckFolderTest::StartInBackground() {
-  return StartProgram(fs::absolute(HEXCHECK_PATH), {}, dir_, root_ / "stdout", root_ / "stderr");
+  return StartProgram(HexcheckArgv({}), dir_, -1, root_ / "stdout", root_ / "stderr");
 }
 #endif
 

@@ -3,7 +3,6 @@
 // the program's peak memory from its rusage and, while it runs, from /proc.
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,11 +13,14 @@
 #include <vector>
 
 #include "hexcheck_runner.h"
+#include "program_start.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using hexcheck_test::AwaitExit;
 using hexcheck_test::ReadFile;
+using hexcheck_test::StartProgram;
 using hexcheck_test::WriteAllTo;
 
 class MemoryBoundTest : public hexcheck_test::HexcheckFolderTest {
@@ -31,39 +33,6 @@ class MemoryBoundTest : public hexcheck_test::HexcheckFolderTest {
     HexcheckFolderTest::SetUp();
   }
 };
-
-/// Starts `argv` in `folder` with standard input from `in` (the null device
-/// when -1) and standard output and error into `outPath` and `errPath`.
-pid_t Start(const fs::path& folder, std::vector<std::string> argv, int in, const fs::path& outPath,
-            const fs::path& errPath) {
-  std::vector<char*> args;
-  for (std::string& arg : argv)
-    args.push_back(arg.data());
-  args.push_back(nullptr);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    if (in < 0)
-      in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (in < 0 || out < 0 || err < 0 || ::chdir(folder.c_str()) != 0)
-      ::_exit(126);
-    // All is opened close-on-exec, and so are the test's pipes: only these three copies stay open.
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    ::execv(args[0], args.data());
-    ::_exit(127);
-  }
-  return pid;
-}
-
-int ExitStatusOf(pid_t pid) {
-  int status = 0;
-  if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-    return WEXITSTATUS(status);
-  return -1;
-}
 
 /// A listing of one line: `head`, then `size` bytes of `fill` without a CR.
 void WriteOneLongLine(const fs::path& path, std::string_view head, char fill, std::size_t size) {
@@ -88,11 +57,12 @@ struct PeakRun {
 PeakRun RunMeasured(const fs::path& root, const fs::path& folder) {
   fs::path peakPath = root / "peak";
   fs::remove(peakPath);
-  int launcher = ExitStatusOf(Start(folder, {PEAK_LAUNCHER_PATH, peakPath, HEXCHECK_PATH}, -1,
-                                    root / "stdout", root / "stderr"));
+  int launcher = AwaitExit(StartProgram({TIME_RUN_PATH, "-o", peakPath, HEXCHECK_PATH}, folder, -1,
+                                        root / "stdout", root / "stderr"));
   PeakRun run;
+  double seconds = 0;
   if (launcher == 0)
-    std::ifstream(peakPath) >> run.status >> run.peakKib;
+    std::ifstream(peakPath) >> seconds >> run.peakKib >> run.status;
   run.err = ReadFile(root / "stderr");
   return run;
 }
@@ -198,7 +168,7 @@ TEST_F(MemoryBoundTest, ListingThatNeverEndsStaysBounded) {
     ASSERT_EQ(::pipe(listing), 0);
     ::fcntl(listing[0], F_SETFD, FD_CLOEXEC);
     ::fcntl(listing[1], F_SETFD, FD_CLOEXEC);
-    pid_t pid = Start(dir_, {HEXCHECK_PATH}, listing[0], root_ / "stdout", root_ / "stderr");
+    pid_t pid = StartProgram({HEXCHECK_PATH}, dir_, listing[0], root_ / "stdout", root_ / "stderr");
     ::close(listing[0]);
     // A write returns once the pipe has room for it: when it has taken n
     // bytes, hexcheck has read all but what the pipe holds.
@@ -208,7 +178,7 @@ TEST_F(MemoryBoundTest, ListingThatNeverEndsStaysBounded) {
     fed = fed && Feed(listing[1], c.fill, kLate - kEarly);
     long late = PeakKibOf(pid);
     ::close(listing[1]);
-    EXPECT_EQ(ExitStatusOf(pid), c.status) << c.how;
+    EXPECT_EQ(AwaitExit(pid), c.status) << c.how;
     EXPECT_TRUE(fed) << c.how << ": hexcheck stopped reading";
     EXPECT_GT(early, 0) << c.how;
     EXPECT_LE(late, early + kHugePageKib) << c.how;

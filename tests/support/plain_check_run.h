@@ -1,7 +1,7 @@
 // The check run written as plainly as its rules read, line by line and step by
-// step, with no speed in mind: the fuzz target holds the real one to it.
-#ifndef HEXCHECK_FUZZ_PLAIN_CHECK_RUN_H_
-#define HEXCHECK_FUZZ_PLAIN_CHECK_RUN_H_
+// step, with no speed in mind: the fuzz target and the tests hold the real one to it.
+#ifndef HEXCHECK_TESTS_PLAIN_CHECK_RUN_H_
+#define HEXCHECK_TESTS_PLAIN_CHECK_RUN_H_
 
 #include <string>
 #include <string_view>
@@ -18,4 +18,4 @@ Outcome CheckRun(std::string_view listing);
 
 }  // namespace plain
 
-#endif  // HEXCHECK_FUZZ_PLAIN_CHECK_RUN_H_
+#endif  // HEXCHECK_TESTS_PLAIN_CHECK_RUN_H_

@@ -1,6 +1,6 @@
 // Runs hexcheckw.exe, the Windows desktop program, as a person would start it
 // and reads its message box back: under wine in a virtual X display, started
-// by tests/run_in_virtual_display.sh. Every wait has a time limit, so a box
+// by run_in_virtual_display.sh beside it. Every wait has a time limit, so a box
 // that never shows fails the test instead of hanging it.
 #include <windows.h>
 
@@ -12,11 +12,16 @@
 #include <vector>
 
 #include "hexcheck_runner.h"
+#include "program_start.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using hexcheck_test::AwaitExit;
+using hexcheck_test::OpenInheritable;
 using hexcheck_test::ReadFile;
+using hexcheck_test::StandardHandles;
+using hexcheck_test::StartProgram;
 using hexcheck_test::WriteFile;
 
 // Wine needs a few seconds to start a program when the machine is busy.
@@ -186,38 +191,14 @@ void PressOk(HWND box) {
   ::SendMessageTimeoutW(buttons[0], BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs, &ignored);
 }
 
-/// Waits for `process` to exit, ending it once its time is up, and closes its
-/// handles: its exit status, or -1 where it had none (ended, or died of an
-/// exception, as 0xC0000005 and the like are no exit status).
-int AwaitExit(const PROCESS_INFORMATION& process) {
-  int status = -1;
-  if (::WaitForSingleObject(process.hProcess, kExitTimeoutMs) == WAIT_OBJECT_0) {
-    DWORD code = 0;
-    if (::GetExitCodeProcess(process.hProcess, &code) && code < 0x80000000u)
-      status = static_cast<int>(code);
-  } else {
-    ::TerminateProcess(process.hProcess, 255);
-    ::WaitForSingleObject(process.hProcess, kExitTimeoutMs);
-  }
-  ::CloseHandle(process.hThread);
-  ::CloseHandle(process.hProcess);
-  return status;
-}
-
 /// Starts hexcheckw.exe with `args` in `dir`, with nothing but what Explorer
 /// gives it (no console, no standard handles); reads the first window it shows
 /// and presses OK there; returns once it has exited, or its time is up.
 WindowRun RunWindowProgram(const std::wstring& args, const fs::path& dir) {
   WindowRun run;
-  fs::path program = fs::absolute(HEXCHECKW_PATH);
-  std::wstring commandLine = L"\"" + program.wstring() + L"\"" + (args.empty() ? L"" : L" " + args);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        dir.c_str(), &startup, &process)) {
+  PROCESS_INFORMATION process;
+  if (!StartProgram(fs::absolute(HEXCHECKW_PATH), args, dir, nullptr, process))
     return run;
-  }
   run.started = true;
   DWORD deadline = ::GetTickCount() + kBoxTimeoutMs;
   for (;;) {
@@ -234,7 +215,7 @@ WindowRun RunWindowProgram(const std::wstring& args, const fs::path& dir) {
     if (static_cast<LONG>(::GetTickCount() - deadline) > 0)
       break;
   }
-  run.status = AwaitExit(process);
+  run.status = AwaitExit(process, kExitTimeoutMs);
   return run;
 }
 
@@ -306,28 +287,15 @@ ConsoleRun RunOnAConsole(const std::wstring& args, const fs::path& dir) {
     return run;
   }
   ::SetConsoleOutputCP(::GetOEMCP());
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE console =
-      ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    &inherit, OPEN_EXISTING, 0, nullptr);
-  HANDLE null =
-      ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    &inherit, OPEN_EXISTING, 0, nullptr);
+  HANDLE console = OpenInheritable(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+  HANDLE null = OpenInheritable(L"NUL", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
   CONSOLE_SCREEN_BUFFER_INFO before{}, after{};
   if (console != INVALID_HANDLE_VALUE && null != INVALID_HANDLE_VALUE &&
       ::GetConsoleScreenBufferInfo(console, &before)) {
-    fs::path program = fs::absolute(HEXCHECK_PATH);
-    std::wstring commandLine = L"\"" + program.wstring() + L"\" " + args;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = null;
-    startup.hStdOutput = null;
-    startup.hStdError = console;
-    PROCESS_INFORMATION process{};
-    if (::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                         dir.c_str(), &startup, &process)) {
-      run.status = AwaitExit(process);
+    const StandardHandles standard{null, null, console};
+    PROCESS_INFORMATION process;
+    if (StartProgram(fs::absolute(HEXCHECK_PATH), args, dir, &standard, process)) {
+      run.status = AwaitExit(process, kExitTimeoutMs);
       ::GetConsoleScreenBufferInfo(console, &after);
       run.shown =
           ConsoleText(console, before.dwCursorPosition, after.dwCursorPosition, before.dwSize.X);
@@ -406,10 +374,13 @@ TEST_F(WindowProgramTest, FailuresShowTheConsoleMessageInAnErrorBox) {
       {"a failing line", badLine, OldReport::kPlain,
        L"ASM.txt:3: byte value 1A9 does not fit in a byte",
        "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n"},
-      {"a failing line with a line feed", "0300: 01\n0308: 01 1A9\r\n", OldReport::kNone,
-       L"ASM.txt:1: byte value 10308 does not fit in a byte"
-       L" (the line holds a line feed; lines end with CR or CR LF)",
+      {"a failing line with a line feed", "TITLE\r0300: 01\n0308: 01 1A9\r\n", OldReport::kNone,
+       L"ASM.txt:2: byte value 10308 does not fit in a byte (the line holds a line feed; in a "
+       L"file whose first line ends with CR, only CR and CR LF end a line)",
        ""},
+      {"a failing line of a file whose lines end with LF", "TITLE\n0300: 01\n0308: 01 1A9\n",
+       OldReport::kPlain, L"ASM.txt:3: byte value 1A9 does not fit in a byte",
+       "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n"},
       {"a missing listing", "", OldReport::kPlain,
        L"ASM.txt: " + Widened(hexcheck_test::MissingFileReason()), oldReport},
       {"a report another program holds open", badLine, OldReport::kHeldOpen,

@@ -1,8 +1,8 @@
 // What a text editor writes at the start of a listing besides its text: the
 // UTF-8 byte-order mark, which is no character of the listing, or the mark of
 // UTF-16, whose two bytes per character no listing line can be read from.
-#ifndef HEXCHECK_LISTING_ENCODING_H_
-#define HEXCHECK_LISTING_ENCODING_H_
+#ifndef HEXCHECK_LISTING_TEXT_H_
+#define HEXCHECK_LISTING_TEXT_H_
 
 #include <cstddef>
 #include <string>
@@ -31,4 +31,4 @@ class ListingText : public ByteSource {
 
 }  // namespace MainMod
 
-#endif  // HEXCHECK_LISTING_ENCODING_H_
+#endif  // HEXCHECK_LISTING_TEXT_H_

@@ -1,4 +1,4 @@
-#include "listing_encoding.h"
+#include "listing_text.h"
 
 #include <algorithm>
 #include <cstring>
