@@ -59,6 +59,7 @@ message(STATUS "Release ${PROJECT_VERSION} of commit ${commit}, SOURCE_DATE_EPOC
 
 # Every tool the builds need, each with its Debian package; all missing ones named at once.
 set(missing "")
+set(missing_packages "")
 set(tool_paths "")
 function(hexcheck_need name package)
   string(MAKE_C_IDENTIFIER "HEXCHECK_DIST_${name}" variable)
@@ -67,22 +68,29 @@ function(hexcheck_need name package)
     set(tool_paths ${tool_paths} "${name}=${${variable}}" PARENT_SCOPE)
   else()
     set(missing ${missing} "${name} (${package})" PARENT_SCOPE)
+    set(missing_packages ${missing_packages} ${package} PARENT_SCOPE)
   endif()
 endfunction()
 function(hexcheck_need_file file package)
   if(NOT EXISTS ${file})
     set(missing ${missing} "${file} (${package})" PARENT_SCOPE)
+    set(missing_packages ${missing_packages} ${package} PARENT_SCOPE)
   endif()
 endfunction()
 foreach(tool_package
-    g++:g++ ld:binutils make:make gzip:gzip mandoc:mandoc file:file
-    dpkg:dpkg dpkg-shlibdeps:dpkg-dev rpmbuild:rpm
+    # The Linux packages and the manual page.
+    g++:g++ ld:binutils make:make gzip:gzip mandoc:mandoc file:file dpkg:dpkg
+    dpkg-shlibdeps:dpkg-dev rpmbuild:rpm
+    # arm64, its tests under qemu.
     aarch64-linux-gnu-g++:g++-aarch64-linux-gnu aarch64-linux-gnu-ld:binutils-aarch64-linux-gnu
     qemu-aarch64:qemu-user
-    x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64 x86_64-w64-mingw32-ld:binutils-mingw-w64-x86-64 wine:wine wineserver:wine wine64:wine64
-    Xvfb:xvfb
-    localedef:locales emcc:emscripten node:nodejs npm:npm chromium:chromium
-    chromedriver:chromium-driver
+    # Windows, its tests under wine in a virtual display, one of them in French.
+    x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64
+    x86_64-w64-mingw32-ld:binutils-mingw-w64-x86-64
+    wine:wine wineserver:wine wine64:wine64 Xvfb:xvfb localedef:locales
+    # The web page, its tests in Chromium (npm fetches their axe-core).
+    emcc:emscripten node:nodejs npm:npm chromium:chromium chromedriver:chromium-driver
+    # The ZIP's times.
     strip-nondeterminism:strip-nondeterminism)
   string(REPLACE ":" ";" tool_package ${tool_package})
   hexcheck_need(${tool_package})
@@ -93,8 +101,11 @@ hexcheck_need_file(/usr/src/googletest/CMakeLists.txt googletest)
 hexcheck_need_file(/usr/lib/python3/dist-packages/selenium python3-selenium)
 if(missing)
   list(JOIN missing ", " missing)
+  list(REMOVE_DUPLICATES missing_packages)
+  list(JOIN missing_packages " " missing_packages)
   message(FATAL_ERROR "The release needs tools that are missing here (Debian packages in "
-          "brackets): ${missing}")
+          "brackets): ${missing}.\nThey are installed with\n"
+          "  apt-get install --no-install-recommends ${missing_packages}")
 endif()
 
 # BUILDINFO names the tools that shape the files' bytes, the ones that only run the tests not.

@@ -67,6 +67,7 @@ hash_source("${script}" script_hash)
 # WebAssembly.
 set(csp "default-src 'none'; script-src ${script_hash} 'wasm-unsafe-eval'; style-src ${style_hash}; worker-src blob:; base-uri 'none'; form-action 'none'")
 
+set(version "${VERSION}")
 # Filled in one at a time, so that no part's text is searched for the next placeholder.
 foreach(part VERSION CSP STYLE SCRIPT WORKER)
   string(FIND "${page}" "@${part}@" at)
@@ -76,8 +77,6 @@ foreach(part VERSION CSP STYLE SCRIPT WORKER)
   string(SUBSTRING "${page}" ${after_at} -1 after)
   if(part STREQUAL "CSP")
     set(value "${csp}")
-  elseif(part STREQUAL "VERSION")
-    set(value "${VERSION}")
   else()
     string(TOLOWER "${part}" name)
     set(value "${${name}}")
