@@ -1,7 +1,14 @@
 #!/usr/bin/env python3
 """Times hexcheck on generated listings against the cost of their bytes alone.
 
-Two tables. The shapes: a listing of one kind of line each, timed against its
+First, with --valgrind, the instructions a line of every shape, as callgrind
+counts them: the difference between runs on 2*10^5 and 10^6 lines, so that
+start-up drops out, and start-up apart (a run on an empty listing); for
+hexcheck and, with --hexcheck-ssse3, for the bench's build of it without its
+AVX2 forms, whose reports must be hexcheck's. Bounds: 140 on the report form
+and the typed listing, 1.3 times the report form's on every other shape.
+
+Then the shapes: a listing of one kind of line each, timed against its
 I/O floor, `cat ASM.txt >/dev/null; cat REPORT > result.txt`, where REPORT is
 the report hexcheck wrote for it: the same bytes read and written, no work on
 them. GNU cat copies a file to a file inside the kernel (copy_file_range), so
@@ -18,10 +25,16 @@ hexcheck's report, the report emptied): the least that any design adds to the
 floor. Then hexcheck, the I/O floor and
 all_but_hex once more with result.txt removed before each (outside the
 timing): a first run in a folder, with no earlier report to empty. The bounds hold for
-the ratios to the I/O floor and to all_but_hex, on a rerun and on a first run. The sizes: the
-typed listing at each given number of lines, timed against
-`cat ASM.txt > result.txt`, `dd bs=1M` (a copy through a user buffer) and
-all_but_hex, on a rerun and (against all_but_hex) on a first run.
+the ratios to the I/O floor: 1.5 on a rerun (1.3 for the report form), 1.8 on a
+first run; the ratios to all_but_hex are printed without a bound (a memchr per
+line is its own largest cost, so it is no true floor). The sizes: the typed
+listing at each given number of lines, timed against `cat ASM.txt >
+result.txt`, `dd bs=1M` (a copy through a user buffer) and all_but_hex, on a
+rerun and (against all_but_hex) on a first run. Last, the whole process on
+typed listings of 100, 2,000 and 20,000 lines against `sh -c 'cat ASM.txt >
+result.txt'`, started the same way, the two in turn first, over
+--startup-runs rounds: what a person compares it with, printed beside its
+aims (0.75, 0.80 and 1.00). Memory: 16 bytes a record plus 8 MiB on every listing.
 Every command runs alternately with hexcheck in the listing's folder, so that
 both meet the same state of the machine, each after a `sync` (outside the
 timing) so that no run pays for the writeback of the one before; the tables
@@ -453,8 +466,9 @@ def main():
         bench.counts()
     if args.shape_lines:
         bench.shapes(args.shape_lines)
-    if args.lines:
-        bench.sizes(args.lines)
+    sizes = [lines for lines in args.lines if lines > 0]  # 0 alone leaves the sizes out
+    if sizes:
+        bench.sizes(sizes)
     if args.startup_runs:
         bench.startup(args.startup_runs)
     bench.versus_table()

@@ -2,7 +2,7 @@
 # Builds hexcheck in Release and times it: each shape of listing (SHAPE_LINES
 # lines each, default 2,000,000; 0 leaves them out) against its I/O floor, and
 # the typed listing at each given number of lines (by default 10^5, 10^6 and
-# 10^7) against `cat ASM.txt > result.txt`, and the whole process on typed
+# 10^7; 0 alone leaves them out) against `cat ASM.txt > result.txt`, and the whole process on typed
 # listings of 100, 2,000 and 20,000 lines against cat (STARTUP_RUNS rounds,
 # default 41; 0 leaves them out). RUNS (default 5) sets the runs of each. First,
 # where valgrind is installed (COUNT=0 leaves it out), the instructions a line
