@@ -405,9 +405,7 @@
     // Focus in the list moves with the problem chosen; anywhere else it stays.
     const inList = problemList.contains(document.activeElement);
     currentProblem = (j + total) % total;
-    problems.Each((row, k) => {
-      row.firstChild.setAttribute("aria-current", String(k === currentProblem));
-    });
+    MarkProblem();
     const row = problems.Reveal(currentProblem);
     if (inList) row?.firstChild.focus({ preventScroll: true });
     if (currentProblem >= run.problems.length) {
@@ -419,6 +417,12 @@
     const i = run.problems[currentProblem];
     GoToReportLine(i);
     RevealInEditor(run.listingLines[i]);
+  }
+
+  function MarkProblem() {
+    problems.Each((row, k) => {
+      row.firstChild.setAttribute("aria-current", String(k === currentProblem));
+    });
   }
 
   function StepProblem(step) {
@@ -690,6 +694,7 @@
     }
     hit = { text: wanted, line: low, at: found - run.starts[low], size: n };
     currentProblem = -1;
+    MarkProblem();
     GoToReportLine(low);
     searchNote.textContent = `Found on report line ${(low + 1).toLocaleString("en")}.`;
   }
