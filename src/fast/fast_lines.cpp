@@ -115,12 +115,28 @@ TakenLines CheckFastLinesIn(FastForm form, std::string_view text,
   }
 }
 
-TakenLines CheckFastLines(std::string_view text, ReportWriter& writer, std::int32_t& NextAddress) {
+FastForm FastFormOfThisProcessor() {
   // Chosen once per process.
   static const FastForm form = CanRun(FastForm::kAvx2)    ? FastForm::kAvx2
                                : CanRun(FastForm::kSsse3) ? FastForm::kSsse3
                                                           : FastForm::kNone;
-  return CheckFastLinesIn(form, text, writer, NextAddress);
+  return form;
+}
+
+std::string_view NameOf(FastForm form) {
+  switch (form) {
+    case FastForm::kAvx2:
+      return "avx2";
+    case FastForm::kSsse3:
+      return "ssse3";
+    case FastForm::kNone:
+      break;
+  }
+  return "none";
+}
+
+TakenLines CheckFastLines(std::string_view text, ReportWriter& writer, std::int32_t& NextAddress) {
+  return CheckFastLinesIn(FastFormOfThisProcessor(), text, writer, NextAddress);
 }
 
 }  // namespace MainMod

@@ -34,6 +34,13 @@ enum class FastForm { kAvx2, kSsse3, kNone };
 /// Whether this processor can run `form`.
 bool CanRun(FastForm form);
 
+/// The form CheckFastLines runs on this processor.
+FastForm FastFormOfThisProcessor();
+
+/// "avx2", "ssse3" or "none": for the tests and the bench, which tell the
+/// form they ran.
+std::string_view NameOf(FastForm form);
+
 /// CheckFastLines in `form`, which this processor must be able to run: for
 /// the tests and the fuzz target, which hold every form to the plain way.
 TakenLines CheckFastLinesIn(FastForm form, std::string_view text, ReportWriter& writer,

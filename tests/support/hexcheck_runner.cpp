@@ -119,16 +119,22 @@ fs::path MakeFreshFolder() {
 #define HEXCHECK_EMULATOR
 #endif
 
-/// hexcheck's command line: the emulator's words first where it is foreign.
 std::vector<std::string> HexcheckArgv(const std::vector<std::string>& args) {
-  std::vector<std::string> argv{HEXCHECK_EMULATOR fs::absolute(HEXCHECK_PATH).string()};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return argv;
+  return BuiltProgramArgv(HEXCHECK_PATH, args);
 }
 
 #endif
 
 }  // namespace
+
+#ifndef _WIN32
+std::vector<std::string> BuiltProgramArgv(const fs::path& program,
+                                          const std::vector<std::string>& args) {
+  std::vector<std::string> argv{HEXCHECK_EMULATOR fs::absolute(program).string()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+#endif
 
 void HexcheckFolderTest::SetUp() {
   root_ = MakeFreshFolder();

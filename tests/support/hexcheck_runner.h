@@ -43,6 +43,13 @@ std::string SystemReason(unsigned long error);
 bool WriteAllTo(int fd, std::string_view bytes);
 #endif
 
+#ifndef _WIN32
+/// The command line that starts `program`, built here, with `args`: the
+/// words of the emulator the tests run under first, where it is foreign.
+std::vector<std::string> BuiltProgramArgv(const std::filesystem::path& program,
+                                          const std::vector<std::string>& args = {});
+#endif
+
 /// What a run shows: exit status (-1 if it did not exit), standard output, standard error.
 struct RunResult {
   int status = -1;
