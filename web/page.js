@@ -244,9 +244,6 @@
         Draw();
         return drawn.get(i);
       },
-      Row(i) {
-        return drawn.get(i);
-      },
       Each(use) {
         drawn.forEach(use);
       },
@@ -268,7 +265,6 @@
   // Appends `text` to `element`: a code-0 note as a dim dot, and the part
   // from `from` to `to` marked as found.
   function AppendText(element, text, offset, from = -1, to = -1) {
-    let at = 0;
     const pieces = [];
     if (from < to && from < offset + text.length && to > offset) {
       const a = Math.max(0, from - offset), b = Math.min(text.length, to - offset);
@@ -293,7 +289,6 @@
         }
         if (part !== "") into.append(part);
       });
-      at += piece.length;
     }
   }
 
