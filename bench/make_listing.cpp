@@ -130,11 +130,11 @@ void PutShapedLine(std::string& out, Random& random, Addresses& addresses, std::
   PutBytes(out, random, shape == "short" ? 1 + static_cast<int>(random.Below(7)) : 8, alphabet);
   if (shape == "comment")
     out += kComments[random.Below(sizeof kComments / sizeof kComments[0])];
-  out += shape == "cr" ? "\r" : "\r\n";
+  out += shape == "cr" ? "\r" : shape == "lf" ? "\n" : "\r\n";
 }
 
-constexpr std::string_view kShapes[] = {"typed",     "report",  "lower", "short",
-                                        "six-digit", "comment", "cr",    "mix"};
+constexpr std::string_view kShapes[] = {"typed",   "report", "lower", "short", "six-digit",
+                                        "comment", "cr",     "lf",    "mix"};
 
 bool IsShape(std::string_view name) {
   for (std::string_view shape : kShapes) {
@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
   if ((argc != 3 && argc != 4) || !IsShape(shape)) {
     std::fprintf(stderr,
                  "usage: make_listing [--shape typed|report|lower|short|six-digit|comment|"
-                 "cr|mix] LINES FILE [SEED]\n");
+                 "cr|lf|mix] LINES FILE [SEED]\n");
     return 2;
   }
   unsigned long long lines = std::strtoull(argv[1], nullptr, 10);
@@ -166,8 +166,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   // Each shape has a seed of its own.
+  // The lf shape is the report shape's twin with LF line ends: the same lines, the same report.
   std::uint64_t seed = 0x5EED1234ABCDULL;
-  for (char c : shape)
+  for (char c : shape == "lf" ? std::string_view("report") : shape)
     seed = seed * 131 + static_cast<unsigned char>(c);
   if (shape == "typed")
     seed = 0x5EED1234ABCDULL;

@@ -55,6 +55,7 @@ SHAPES = [
     ("six-digit", "six-digit addresses"),
     ("comment", "a comment after the bytes"),
     ("cr", "report form, lines ended by CR alone"),
+    ("lf", "report form, lines ended by LF alone"),
     ("mix", "a typed mix"),
 ]
 SHAPE_BOUND, REPORT_FORM_BOUND, FIRST_RUN_BOUND, CAT_BOUND = 1.5, 1.3, 1.8, 2.0

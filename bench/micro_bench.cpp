@@ -67,8 +67,11 @@ void BM_HexAddress(benchmark::State& state) {
 }
 BENCHMARK(BM_HexAddress);
 
-/// A whole run in memory, per listing line: reader, parser, report and writer.
+/// A whole run in memory, per listing line: reader, parser, report and writer;
+/// lines end with CR LF, or with LF alone for the argument 1.
 void BM_CheckRun(benchmark::State& state) {
+  const bool lineFeedsOnly = state.range(0) == 1;
+  state.SetLabel(lineFeedsOnly ? "LF" : "CR LF");
   std::string listing;
   // Bytes that vary, as in real code, so that the flags cannot be guessed.
   std::uint32_t seed = 12345;
@@ -79,7 +82,7 @@ void BM_CheckRun(benchmark::State& state) {
       listing += ' ';
       listing += HexByte(static_cast<std::int32_t>(seed >> 16));
     }
-    listing += "\r\n";
+    listing += lineFeedsOnly ? "\n" : "\r\n";
   }
   for (auto _ : state) {
     MemorySource source(listing);
@@ -93,7 +96,7 @@ void BM_CheckRun(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * 100000);
 }
-BENCHMARK(BM_CheckRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckRun)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace MainMod

@@ -15,6 +15,7 @@
 #include "check_run.h"
 #include "fast/fast_lines.h"
 #include "listing_parser.h"
+#include "listing_reader.h"
 #include "memory_run.h"
 #include "plain_check_run.h"
 #include "report_writer.h"
@@ -48,19 +49,28 @@ struct Line {
   std::string_view Text;
 };
 
-std::vector<Line> SplitLines(std::string_view listing) {
+/// Which bytes end the lines of `listing`: a lone LF only where its first CR
+/// or LF is one (a byte-order mark holds neither).
+MainMod::LineEnds LineEndsOf(std::string_view listing) {
+  std::size_t first = listing.find_first_of("\r\n");
+  return first != listing.npos && listing[first] == '\n' ? MainMod::LineEnds::kCrOrLf
+                                                         : MainMod::LineEnds::kCr;
+}
+
+std::vector<Line> SplitLines(std::string_view listing, MainMod::LineEnds ends) {
   std::vector<Line> lines;
   // A UTF-8 byte-order mark at the very start belongs to no line.
   std::size_t start = listing.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  std::string_view lineEnds = ends == MainMod::LineEnds::kCrOrLf ? "\r\n" : "\r";
   while (start < listing.size()) {
-    std::size_t cr = listing.find('\r', start);
-    if (cr == listing.npos) {
+    std::size_t end = listing.find_first_of(lineEnds, start);
+    if (end == listing.npos) {
       lines.push_back({start, listing.substr(start)});
       break;
     }
-    lines.push_back({start, listing.substr(start, cr - start)});
-    start = cr + 1;
-    if (start < listing.size() && listing[start] == '\n')
+    lines.push_back({start, listing.substr(start, end - start)});
+    start = end + 1;
+    if (listing[end] == '\r' && start < listing.size() && listing[start] == '\n')
       ++start;
   }
   return lines;
@@ -271,7 +281,8 @@ std::size_t CheckFailure(std::string_view failure, const std::vector<Line>& line
   if (!HoldsColon(line))
     Fault("a failure names a line without a colon", failure);
   constexpr std::string_view kLineFeedHint =
-      " (the line holds a line feed; lines end with CR or CR LF)";
+      " (the line holds a line feed; in a file whose first line ends with CR, only CR and CR LF "
+      "end a line)";
   bool hinted = rest.size() >= kLineFeedHint.size() &&
                 rest.substr(rest.size() - kLineFeedHint.size()) == kLineFeedHint;
   if (hinted)
@@ -282,7 +293,7 @@ std::size_t CheckFailure(std::string_view failure, const std::vector<Line>& line
   constexpr std::string_view kEighthByteHint =
       " (after the seventh space the rest of the line is read as the eighth byte: a line holds at "
       "most eight bytes)";
-  if (rest.ends_with(kEighthByteHint))
+  if (!hinted && rest.ends_with(kEighthByteHint))
     rest.remove_suffix(kEighthByteHint.size());
   if (!IsLineFailure(rest, line.Text))
     Fault("a failure that the checker does not name, or that does not fit its line", failure);
@@ -308,15 +319,15 @@ std::size_t DerivedFastBlockSize(std::string_view listing) {
   return 65 + DerivedNumber(listing) / 61 % 192;
 }
 
-/// Titles, each ended by CR LF, that fill `size` bytes (at least 2): lines
-/// that leave no trace in the report. Gives how many there are.
-std::size_t PutTitles(std::string& out, std::size_t size) {
+/// Titles, each ended by `lineEnd` (CR LF or LF), that fill `size` bytes (at
+/// least 2): lines that leave no trace in the report. Gives how many there are.
+std::size_t PutTitles(std::string& out, std::size_t size, std::string_view lineEnd) {
   std::size_t titles = 0;
   while (size > 0) {
     // Titles of up to 62 characters, as the fast stage takes; none of 1 byte left over.
     std::size_t line = size > 64 && size < 66 ? 32 : std::min<std::size_t>(size, 64);
-    out.append(line - 2, 'T');
-    out += "\r\n";
+    out.append(line - lineEnd.size(), 'T');
+    out += lineEnd;
     size -= line;
     ++titles;
   }
@@ -340,18 +351,22 @@ std::string MovedOn(const std::string& failure, std::size_t lines) {
 void CheckAtTheEndOfARealBlock(std::string_view listing, const std::vector<Line>& lines) {
   if (lines.empty())
     return;
+  // Titles that end as the listing's first line does leave its line ends as they were.
+  const std::string_view lineEnd =
+      LineEndsOf(listing) == MainMod::LineEnds::kCrOrLf ? "\n" : "\r\n";
   const std::size_t choice =
       DerivedNumber(listing) / 7 % (2 * std::min<std::size_t>(lines.size(), 4));
   const Line& line = lines[choice / 2];
-  // The line's CR, or the listing's end, as the block's last byte or the next one's first.
+  // The line's line end, or the listing's end, as the block's last byte or the next one's first.
   const std::size_t inBlock = line.Start + line.Text.size() + 1 - choice % 2;
   if (inBlock == 0 || inBlock + 2 > MainMod::kListingBlockSize)
     return;
   std::string padded;
-  const std::size_t titles = PutTitles(padded, MainMod::kListingBlockSize - inBlock);
+  const std::size_t titles = PutTitles(padded, MainMod::kListingBlockSize - inBlock, lineEnd);
   padded += listing;
-  const Outcome atEnd = RunListing(padded, MainMod::kListingBlockSize);
-  const Outcome alone = RunListing("\r\n" + std::string(listing), DerivedBlockSize(listing));
+  const RunOutcome atEnd = RunListing(padded, MainMod::kListingBlockSize);
+  const RunOutcome alone =
+      RunListing(std::string(lineEnd) + std::string(listing), DerivedBlockSize(listing));
   if (atEnd.report != alone.report || atEnd.failure != MovedOn(alone.failure, titles - 1))
     Fault(
         "a listing that meets the end of a real block gives another outcome",
@@ -359,12 +374,12 @@ void CheckAtTheEndOfARealBlock(std::string_view listing, const std::vector<Line>
 }
 
 /// Each form of the fast stage, started at each of the first line starts,
-/// leaves what the rules give for the lines it takes, and takes only whole
-/// lines that go through.
-void CheckFastStage(MainMod::FastForm form, std::string_view listing,
-                    const std::vector<Line>& lines) {
+/// leaves what the rules give for the lines it takes, ended as `ends` tells,
+/// and takes only whole lines that go through.
+void CheckFastStage(MainMod::FastForm form, MainMod::LineEnds ends, std::string_view listing) {
   if (!MainMod::CanRun(form))
     return;
+  const std::vector<Line> lines = SplitLines(listing, ends);
   for (std::size_t i = 0; i < lines.size() && i < 16; ++i) {
     std::string_view text = listing.substr(lines[i].Start);
     MainMod::Records.Reset();
@@ -374,13 +389,13 @@ void CheckFastStage(MainMod::FastForm form, std::string_view listing,
     {
       MainMod::ReportWriter writer(sink, 4096);  // small: its room runs out often
       std::int32_t NextAddress = 0;
-      taken = MainMod::CheckFastLinesIn(form, text, writer, NextAddress);
+      taken = MainMod::CheckFastLinesIn(form, text, ends, writer, NextAddress);
       writer.Flush();
     }
     if (taken.Size > text.size())
       Fault("the fast stage took more than its text");
     std::string_view prefix = text.substr(0, taken.Size);
-    std::vector<Line> takenLines = SplitLines(prefix);
+    std::vector<Line> takenLines = SplitLines(prefix, ends);
     if (takenLines.size() != taken.Count)
       Fault("the fast stage counts other lines than it took", prefix);
     if (!prefix.empty() && prefix.back() != '\n' && prefix.back() != '\r')
@@ -389,8 +404,9 @@ void CheckFastStage(MainMod::FastForm form, std::string_view listing,
         text[prefix.size()] == '\n')
       Fault("the fast stage left a line feed of a line end", prefix);
     // After an empty line: the rules for a file's first bytes (a byte-order mark)
-    // are not for a line from the middle of one.
-    plain::Outcome plain = plain::CheckRun("\r" + std::string(prefix));
+    // are not for a line from the middle of one. Its line end tells the rest's.
+    const char* firstLineEnd = ends == MainMod::LineEnds::kCrOrLf ? "\n" : "\r";
+    plain::Outcome plain = plain::CheckRun(firstLineEnd + std::string(prefix));
     if (!plain.failure.empty())
       Fault("the fast stage took a line that fails", plain.failure);
     if (plain.report != sink.Bytes())
@@ -419,7 +435,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Fault("another block size gives another outcome", std::to_string(blockSize));
   }
 
-  std::vector<Line> lines = SplitLines(listing);
+  std::vector<Line> lines = SplitLines(listing, LineEndsOf(listing));
   if (listing.starts_with("\xFF\xFE") || listing.starts_with("\xFE\xFF")) {
     if (outcome.failure != "ASM.txt: saved as UTF-16 (Unicode); save it as ANSI or UTF-8" ||
         !outcome.report.empty())
@@ -437,8 +453,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   CheckAtTheEndOfARealBlock(listing, lines);
-  CheckFastStage(MainMod::FastForm::kAvx2, listing, lines);
-  CheckFastStage(MainMod::FastForm::kSsse3, listing, lines);
+  for (MainMod::LineEnds ends : {MainMod::LineEnds::kCr, MainMod::LineEnds::kCrOrLf}) {
+    CheckFastStage(MainMod::FastForm::kAvx2, ends, listing);
+    CheckFastStage(MainMod::FastForm::kSsse3, ends, listing);
+  }
 
   // What the properties above leave open, the plain run settles: every byte and failure.
   plain::Outcome plain = plain::CheckRun(listing);

@@ -30,7 +30,7 @@ void CheckLines(ListingReader& reader, ReportWriter& writer, std::string_view li
   for (;;) {
     // Most lines are checked by the fast stage, straight from the block;
     // it stops at the first line it leaves to the loop below.
-    TakenLines taken = CheckFastLines(reader.Unread(), writer, NextAddress);
+    TakenLines taken = CheckFastLines(reader.Unread(), reader.Ends(), writer, NextAddress);
     reader.Skip(taken.Size, taken.Count);
 
     if (!reader.Next(line))
@@ -116,11 +116,17 @@ bool HoldsLineFeed(const ListingLine& line) {
 
 std::string FailureAt(const ListingLine& line, const LineFailure& failure,
                       std::string_view listingName) {
-  std::string message =
-      std::string(listingName) + ":" + std::to_string(line.Number) + ": " + failure.what();
-  // A file saved with LF-only line ends reads as one line, which is rarely what was meant.
-  if (HoldsLineFeed(line))
-    message += " (the line holds a line feed; lines end with CR or CR LF)";
+  std::string message = std::string(listingName) + ":" + std::to_string(line.Number) + ": ";
+  // Lines joined by lone LFs in a file whose first line ends with CR: rarely
+  // what was meant, and the likelier cause than any the failure's own hint names.
+  if (HoldsLineFeed(line)) {
+    message += failure.Reason();
+    message +=
+        " (the line holds a line feed; in a file whose first line ends with CR, only CR and CR LF "
+        "end a line)";
+  } else {
+    message += failure.what();
+  }
   return message;
 }
 

@@ -131,14 +131,14 @@ bool DropsSpaceBetweenDigits(std::string_view text) {
 
 /// The eighth value, read from `rest`, the rest of the line, does not fit.
 [[noreturn, gnu::cold]] void FailEighthByte(std::string_view rest) {
-  std::string message = ByteTooLarge(rest);
   // Joined across spaces, it reads like a typing error in one byte; mostly it
   // is more bytes than eight, or an assembler's mnemonic after them.
-  if (DropsSpaceBetweenDigits(rest))
-    message +=
-        " (after the seventh space the rest of the line is read as the eighth byte: a line holds "
-        "at most eight bytes)";
-  throw LineFailure(message);
+  if (DropsSpaceBetweenDigits(rest)) {
+    throw LineFailure(ByteTooLarge(rest),
+                      "after the seventh space the rest of the line is read as the eighth byte: a "
+                      "line holds at most eight bytes");
+  }
+  throw LineFailure(ByteTooLarge(rest));
 }
 
 /// Where a hex reading ended, and what it read.

@@ -94,19 +94,23 @@ bool ListingReader::NextAcrossBlocks(ListingLine& line) {
       return true;
     }
     const char* start = block_.get() + pos_;
-    const void* cr = std::memchr(start, '\r', end_ - pos_);
-    if (cr == nullptr) {
+    const char* lineEnd = FindLineEnd(start, block_.get() + end_, ends_);
+    if (lineEnd == nullptr) {
       Add({start, end_ - pos_});
       pos_ = end_;
       continue;
     }
-    std::size_t length = static_cast<const char*>(cr) - start;
+    if (number_ == 0 && *lineEnd == '\r')
+      ends_ = LineEnds::kCr;
+    std::size_t length = static_cast<std::size_t>(lineEnd - start);
     pos_ += length + 1;
-    if (pos_ < end_) {
-      if (block_[pos_] == '\n')
-        ++pos_;
-    } else {
-      skip_line_feed_ = true;
+    if (*lineEnd == '\r') {
+      if (pos_ < end_) {
+        if (block_[pos_] == '\n')
+          ++pos_;
+      } else {
+        skip_line_feed_ = true;
+      }
     }
     Deliver(line, {start, length});
     return true;

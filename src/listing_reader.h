@@ -13,6 +13,24 @@
 
 namespace MainMod {
 
+/// Which bytes end a listing's lines. A CR, with the LF after it if there is
+/// one, always does; a lone LF does only in a listing whose first line end is
+/// an LF, as an editor that saves LF line ends writes them. In a listing
+/// whose first line ends with CR, a lone LF stays in its line.
+enum class LineEnds { kCr, kCrOrLf };
+
+/// The start of the first line end at or after `p` and before `end`, or
+/// nullptr: a CR, or with kCrOrLf an LF too.
+inline const char* FindLineEnd(const char* p, const char* end, LineEnds ends) {
+  const auto size = static_cast<std::size_t>(end - p);
+  if (ends == LineEnds::kCr)
+    return static_cast<const char*>(std::memchr(p, '\r', size));
+  // Such files have LFs, perhaps with a CR before one: a CR is looked for only before the LF.
+  const auto* lf = static_cast<const char*>(std::memchr(p, '\n', size));
+  const auto* cr = static_cast<const char*>(std::memchr(p, '\r', lf != nullptr ? lf - p : size));
+  return cr != nullptr ? cr : lf;
+}
+
 /// What is known of a line too long to keep, gathered as it streams past.
 struct LongLineFacts {
   bool HoldsColon = false;
@@ -30,9 +48,9 @@ struct ListingLine {
   LongLineFacts Facts;  // set only when IsLong
 };
 
-/// A line ends at a CR, which may be followed by an LF; a lone LF stays in the
-/// line. The last line needs no line end. Memory stays at one block plus one
-/// kept line, however long the lines are.
+/// A line ends at a CR, which may be followed by an LF, and at a lone LF as
+/// LineEnds tells; the first line end sets which. The last line needs no line
+/// end. Memory stays at one block plus one kept line, however long the lines are.
 class ListingReader {
  public:
   /// Lines of `keepLimit` characters or more are not kept: only their facts are.
@@ -40,15 +58,16 @@ class ListingReader {
 
   /// The next line into `line`; false at the end of the listing. Throws RunFailure.
   bool Next(ListingLine& line) {
-    // Most lines end within the block and need no joining.
-    if (!started_ && pos_ != end_) {
+    // Most lines end within the block and need no joining; the first, whose
+    // line end settles the others, is read below.
+    if (!started_ && pos_ != end_ && number_ != 0) {
       const char* start = block_.get() + pos_;
-      const void* cr = std::memchr(start, '\r', end_ - pos_);
-      if (cr != nullptr) {
-        std::size_t length = static_cast<const char*>(cr) - start;
+      const char* lineEnd = FindLineEnd(start, block_.get() + end_, ends_);
+      if (lineEnd != nullptr) {
+        std::size_t length = static_cast<std::size_t>(lineEnd - start);
         if (length < keep_limit_ && pos_ + length + 1 < end_) {
           pos_ += length + 1;
-          pos_ += block_[pos_] == '\n';
+          pos_ += *lineEnd == '\r' && block_[pos_] == '\n';
           line.Number = ++number_;
           line.Length = length;
           line.IsLong = false;
@@ -60,6 +79,9 @@ class ListingReader {
     }
     return NextAcrossBlocks(line);
   }
+
+  /// Which bytes end the listing's lines; settled once the first line is read.
+  LineEnds Ends() const { return ends_; }
 
   /// The rest of the current block after the line read last, for a caller
   /// that takes whole lines from it itself; empty while a line is being joined.
@@ -87,6 +109,8 @@ class ListingReader {
   std::size_t pos_ = 0, end_ = 0;
   bool at_end_ = false;
   bool skip_line_feed_ = false;  // a block ended right after a CR
+  // Until the first line end, which is the first CR or LF, either ends the line.
+  LineEnds ends_ = LineEnds::kCrOrLf;
 
   // The line that crosses block boundaries, while it is being joined.
   bool started_ = false;

@@ -24,7 +24,8 @@ std::string Usage() {
          "A line of 25 '#' follows the line whose address does not follow the one before in a "
          "step of eight, and that line's flags then stand after it.\n"
          "\n"
-         "Listing lines end with CR or CR LF. The bell rings when the run is done.\n"
+         "Listing lines end with CR, CR LF, or LF where the first line ends with LF. The bell "
+         "rings when the run is done.\n"
          "\n"
          "Exit status: 0 done, 1 failure (one message " +
          MainMod::kWhereMessagesAppear + "), 2 usage error.\n";

@@ -2,7 +2,10 @@
 #ifndef HEXCHECK_RUN_FAILURE_H_
 #define HEXCHECK_RUN_FAILURE_H_
 
+#include <cstddef>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 namespace MainMod {
 
@@ -13,11 +16,21 @@ class RunFailure : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-/// A listing line that cannot be checked; what() says why, and the run adds
-/// the file name and line number.
+/// A listing line that cannot be checked; what() says why, perhaps with a
+/// hint at what led to it, and the run adds the file name and line number.
 class LineFailure : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit LineFailure(const std::string& reason) : LineFailure(reason, {}) {}
+  /// `hint` follows the reason in parentheses in what().
+  LineFailure(const std::string& reason, const std::string& hint)
+      : std::runtime_error(hint.empty() ? reason : reason + " (" + hint + ")"),
+        reason_size_(reason.size()) {}
+
+  /// what() without the hint.
+  std::string_view Reason() const { return {what(), reason_size_}; }
+
+ private:
+  std::size_t reason_size_;
 };
 
 }  // namespace MainMod

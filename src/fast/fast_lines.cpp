@@ -11,8 +11,8 @@ namespace MainMod {
 namespace {
 
 #if HEXCHECK_HAVE_SSSE3
-/// The block loop with the parser that `Isa` classifies for.
-template <class Isa>
+/// The block loop with the parser that `Isa` classifies for, for lines ended as `kEnds` tells.
+template <class Isa, LineEnds kEnds>
 [[gnu::target("ssse3"), gnu::always_inline]] inline TakenLines CheckLinesWith(
     std::string_view text, ReportWriter& writer, std::int32_t& NextAddress) {
   const char* const start = text.data();
@@ -51,7 +51,7 @@ template <class Isa>
       makeRoom();
     }
     ListingRecord record;
-    const fast::LineRead read = fast::ReadLineAt<Isa>(p, end, record);
+    const fast::LineRead read = fast::ReadLineAt<Isa, kEnds>(p, end, record);
     if (read.Kind == fast::LineKind::kRecord)
       keep(record, read.FlagSet);
     else if (read.Kind == fast::LineKind::kEmpty)
@@ -69,15 +69,17 @@ template <class Isa>
 
 // Flattened: the parser can only be inlined into code built for its
 // instruction set too.
+template <LineEnds kEnds>
 [[gnu::target("ssse3"), gnu::flatten]] TakenLines CheckFastLinesSsse3(std::string_view text,
                                                                       ReportWriter& writer,
                                                                       std::int32_t& NextAddress) {
-  return CheckLinesWith<fast::line_parser_detail::Ssse3>(text, writer, NextAddress);
+  return CheckLinesWith<fast::line_parser_detail::Ssse3, kEnds>(text, writer, NextAddress);
 }
 
+template <LineEnds kEnds>
 [[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] TakenLines CheckFastLinesAvx2(
     std::string_view text, ReportWriter& writer, std::int32_t& NextAddress) {
-  return CheckLinesWith<fast::line_parser_detail::Avx2>(text, writer, NextAddress);
+  return CheckLinesWith<fast::line_parser_detail::Avx2, kEnds>(text, writer, NextAddress);
 }
 #endif
 
@@ -98,7 +100,7 @@ bool CanRun(FastForm form) {
   }
 }
 
-TakenLines CheckFastLinesIn(FastForm form, std::string_view text,
+TakenLines CheckFastLinesIn(FastForm form, std::string_view text, [[maybe_unused]] LineEnds ends,
                             [[maybe_unused]] ReportWriter& writer,
                             [[maybe_unused]] std::int32_t& NextAddress) {
   if (text.size() <= fast::kLineReach)
@@ -106,9 +108,13 @@ TakenLines CheckFastLinesIn(FastForm form, std::string_view text,
   switch (form) {
 #if HEXCHECK_HAVE_SSSE3
     case FastForm::kAvx2:
-      return CheckFastLinesAvx2(text, writer, NextAddress);
+      return ends == LineEnds::kCr
+                 ? CheckFastLinesAvx2<LineEnds::kCr>(text, writer, NextAddress)
+                 : CheckFastLinesAvx2<LineEnds::kCrOrLf>(text, writer, NextAddress);
     case FastForm::kSsse3:
-      return CheckFastLinesSsse3(text, writer, NextAddress);
+      return ends == LineEnds::kCr
+                 ? CheckFastLinesSsse3<LineEnds::kCr>(text, writer, NextAddress)
+                 : CheckFastLinesSsse3<LineEnds::kCrOrLf>(text, writer, NextAddress);
 #endif
     default:
       return {};
@@ -135,8 +141,9 @@ std::string_view NameOf(FastForm form) {
   return "none";
 }
 
-TakenLines CheckFastLines(std::string_view text, ReportWriter& writer, std::int32_t& NextAddress) {
-  return CheckFastLinesIn(FastFormOfThisProcessor(), text, writer, NextAddress);
+TakenLines CheckFastLines(std::string_view text, LineEnds ends, ReportWriter& writer,
+                          std::int32_t& NextAddress) {
+  return CheckFastLinesIn(FastFormOfThisProcessor(), text, ends, writer, NextAddress);
 }
 
 }  // namespace MainMod

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "listing_reader.h"
 #include "report_writer.h"
 
 namespace MainMod {
@@ -19,13 +20,14 @@ struct TakenLines {
 };
 
 /// Checks the whole lines at the start of `text`, the unread rest of a
-/// block, that the stage takes, each with its line end, and stops at the
+/// block, that the stage takes, each with its line end as `ends` tells, and stops at the
 /// first it does not take: for each it appends the record to Records and
 /// writes the report line to `writer`, moving `NextAddress` on, as ParseLine
 /// and the run would. Takes no line on a processor without SSSE3. Throws
 /// what `writer` throws, or std::bad_alloc where Records can get no more
 /// memory, having handed the writer the line of every record it kept.
-TakenLines CheckFastLines(std::string_view text, ReportWriter& writer, std::int32_t& NextAddress);
+TakenLines CheckFastLines(std::string_view text, LineEnds ends, ReportWriter& writer,
+                          std::int32_t& NextAddress);
 
 /// The forms of the stage, by the instruction sets they need; CheckFastLines
 /// runs the first that this processor has.
@@ -43,8 +45,8 @@ std::string_view NameOf(FastForm form);
 
 /// CheckFastLines in `form`, which this processor must be able to run: for
 /// the tests and the fuzz target, which hold every form to the plain way.
-TakenLines CheckFastLinesIn(FastForm form, std::string_view text, ReportWriter& writer,
-                            std::int32_t& NextAddress);
+TakenLines CheckFastLinesIn(FastForm form, std::string_view text, LineEnds ends,
+                            ReportWriter& writer, std::int32_t& NextAddress);
 
 }  // namespace MainMod
 

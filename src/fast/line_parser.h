@@ -3,8 +3,8 @@
 // and SSSE3 elsewhere. It takes the lines most listings are made of (an
 // address of up to seven hex digits, the colon, up to eight tokens of two hex
 // digits of either case, each after one space, perhaps spaces and a comment
-// after the eighth) and lines without a colon, and leaves every other line to
-// ParseLine.
+// after the eighth) and lines without a colon, each ended as LineEnds tells,
+// and leaves every other line to ParseLine.
 #ifndef HEXCHECK_FAST_LINE_PARSER_H_
 #define HEXCHECK_FAST_LINE_PARSER_H_
 
@@ -16,6 +16,7 @@
 
 #include "hex_text.h"
 #include "listing_parser.h"
+#include "listing_reader.h"
 #include "processor.h"
 
 namespace MainMod::fast {
@@ -45,9 +46,11 @@ namespace line_parser_detail {
 // The kinds of character, one bit each. Each kind is a set of high
 // half-bytes times a set of low ones, so a character's kinds are those its
 // high half-byte allows and its low one too; bytes from 128 up allow none.
-// One classification gives the line end, the colon, the places each place
+// One classification gives the line end (a CR, or an LF too where that ends
+// lines), the colon, the places each place
 // of the colon needs, the small letters and the digits that the flags count.
-constexpr char kDigit = 1, kCapital = 2, kSmall = 4, kSpace = 8, kColon = 16, kCr = 32, kEight = 64;
+constexpr char kDigit = 1, kCapital = 2, kSmall = 4, kSpace = 8, kColon = 16, kLineEnd = 32,
+               kEight = 64;
 constexpr char kB = static_cast<char>(-128);  // 'B' or 'b'
 constexpr char kHex = kDigit | kCapital | kSmall;
 
@@ -126,22 +129,29 @@ inline constexpr FlagPlaces kFlagPlaces[8] = {
     MakeFlagPlaces(0), MakeFlagPlaces(1), MakeFlagPlaces(2), MakeFlagPlaces(3),
     MakeFlagPlaces(4), MakeFlagPlaces(5), MakeFlagPlaces(6), MakeFlagPlaces(7)};
 
-#define HEXCHECK_KINDS_BY_HIGH \
-  kCr, 0, kSpace, kDigit | kColon | kEight, kCapital | kB, 0, kSmall | kB, 0, 0, 0, 0, 0, 0, 0, 0, 0
-#define HEXCHECK_KINDS_BY_LOW                                                                \
+#define HEXCHECK_KINDS_BY_HIGH                                                                    \
+  kLineEnd, 0, kSpace, kDigit | kColon | kEight, kCapital | kB, 0, kSmall | kB, 0, 0, 0, 0, 0, 0, \
+      0, 0, 0
+// `lineFeed`: the kind of an LF (0A) besides what its low half-byte allows the colon (3A).
+#define HEXCHECK_KINDS_BY_LOW(lineFeed)                                                      \
   kDigit | kSpace, kHex, kHex | kB, kHex, kHex, kHex, kHex, kDigit, kDigit | kEight, kDigit, \
-      kColon, 0, 0, kCr, 0, 0
+      kColon | (lineFeed), 0, 0, kLineEnd, 0, 0
 // A digit's value is its low half-byte, plus 9 for a letter.
 #define HEXCHECK_LETTER_ADDS 0, 0, 0, 0, 9, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0
 
-/// The places of the first 32 characters of a line that have each kind.
+/// The kind that an LF adds to what its low half-byte allows: kLineEnd where it ends lines.
+constexpr char LineFeedKind(LineEnds ends) {
+  return ends == LineEnds::kCrOrLf ? kLineEnd : 0;
+}
+
 /// How far a kind's bit moves up to bit 7 of its byte, the bit a movemask collects.
 constexpr int ShiftToTop(char kind) {
   return std::countl_zero(static_cast<unsigned char>(kind));
 }
 
+/// The places of the first 32 characters of a line that have each kind.
 struct KindPlaces {
-  std::uint32_t Crs, Colons, Small, Eights, Bs;
+  std::uint32_t Ends, Colons, Small, Eights, Bs;
 };
 
 [[gnu::target("ssse3")]] inline __m128i Load(const char* text) {
@@ -166,9 +176,10 @@ struct Ssse3 {
   [[gnu::target("ssse3")]] static std::uint32_t Places(const char* p, char c) {
     return Places32(p, c);
   }
+  template <LineEnds kEnds>
   [[gnu::target("ssse3")]] static Classified Classify(const char* p) {
     const __m128i byHigh = _mm_setr_epi8(HEXCHECK_KINDS_BY_HIGH);
-    const __m128i byLow = _mm_setr_epi8(HEXCHECK_KINDS_BY_LOW);
+    const __m128i byLow = _mm_setr_epi8(HEXCHECK_KINDS_BY_LOW(LineFeedKind(kEnds)));
     const __m128i letterAdds = _mm_setr_epi8(HEXCHECK_LETTER_ADDS);
     const __m128i lowHalf = _mm_set1_epi8(0x0F);
     Classified line;
@@ -217,9 +228,12 @@ struct Avx2 {
     return static_cast<std::uint32_t>(
         _mm256_movemask_epi8(_mm256_cmpeq_epi8(Load32(p), _mm256_set1_epi8(c))));
   }
+  template <LineEnds kEnds>
   [[gnu::target("avx2")]] static Classified Classify(const char* p) {
+    constexpr char kLineFeed = LineFeedKind(kEnds);
     const __m256i byHigh = _mm256_setr_epi8(HEXCHECK_KINDS_BY_HIGH, HEXCHECK_KINDS_BY_HIGH);
-    const __m256i byLow = _mm256_setr_epi8(HEXCHECK_KINDS_BY_LOW, HEXCHECK_KINDS_BY_LOW);
+    const __m256i byLow =
+        _mm256_setr_epi8(HEXCHECK_KINDS_BY_LOW(kLineFeed), HEXCHECK_KINDS_BY_LOW(kLineFeed));
     const __m256i letterAdds = _mm256_setr_epi8(HEXCHECK_LETTER_ADDS, HEXCHECK_LETTER_ADDS);
     const __m256i lowHalf = _mm256_set1_epi8(0x0F);
     const __m256i text = Load32(p);
@@ -247,7 +261,7 @@ struct Avx2 {
 /// The places of each kind in `line`, classified by `Isa`.
 template <class Isa>
 [[gnu::target("ssse3")]] inline KindPlaces PlacesOfKinds(const typename Isa::Classified& line) {
-  return {Isa::template Having<kCr>(line), Isa::template Having<kColon>(line),
+  return {Isa::template Having<kLineEnd>(line), Isa::template Having<kColon>(line),
           Isa::template Having<kSmall>(line), Isa::template Having<kEight>(line),
           Isa::template Having<kB>(line)};
 }
@@ -260,9 +274,19 @@ inline bool EndsHexReading(char c) {
          c != '\t' && c != '\n' && c != '\r';
 }
 
-/// The start of the line after the one that ends at `cr`, inside the block.
-inline const char* AfterLineEnd(const char* cr) {
-  return cr + 1 + (cr[1] == '\n');
+/// Whether `c` ends a line.
+template <LineEnds kEnds>
+inline bool IsLineEnd(char c) {
+  return c == '\r' || (kEnds == LineEnds::kCrOrLf && c == '\n');
+}
+
+/// The start of the line after the one whose line end starts at `lineEnd`,
+/// inside the block: past its CR and the LF after it, or past a lone LF.
+template <LineEnds kEnds>
+inline const char* AfterLineEnd(const char* lineEnd) {
+  if (kEnds == LineEnds::kCrOrLf && *lineEnd == '\n')
+    return lineEnd + 1;
+  return lineEnd + 1 + (lineEnd[1] == '\n');
 }
 
 }  // namespace line_parser_detail
@@ -271,33 +295,38 @@ inline const char* AfterLineEnd(const char* cr) {
 /// kLineReach bytes of the block follow `p` and the block ends at `end`;
 /// `Isa` classifies its characters. A line with a colon and more goes into
 /// `record` (kRecord); one with nothing after the colon is kEmpty, and one
-/// without a colon within the reach kNoColon. Every other
-/// line is kOther, and so is one whose CR is the block's last byte, as the
-/// line feed after it is not yet known, or one too long to check.
-template <class Isa>
+/// without a colon within the reach kNoColon; `kEnds` tells where lines end.
+/// Every other line is kOther, and so is one whose CR is the block's last
+/// byte, as the line feed after it is not yet known, or one too long to check.
+template <class Isa, LineEnds kEnds>
 [[gnu::target("ssse3")]] inline LineRead ReadLineAt(const char* p, const char* end,
                                                     ListingRecord& record) {
   using namespace line_parser_detail;
-  const typename Isa::Classified line = Isa::Classify(p);
+  const typename Isa::Classified line = Isa::template Classify<kEnds>(p);
   const KindPlaces kinds = PlacesOfKinds<Isa>(line);
   // Most lines end within 32 characters: further only for the others.
-  std::uint64_t crs = kinds.Crs, colons = kinds.Colons;
-  if (crs == 0) {
-    crs |= std::uint64_t{Isa::Places(p + 32, '\r')} << 32;
+  std::uint64_t ends = kinds.Ends, colons = kinds.Colons;
+  if (ends == 0) {
+    std::uint32_t moreEnds = Isa::Places(p + 32, '\r');
+    if (kEnds == LineEnds::kCrOrLf)
+      moreEnds |= Isa::Places(p + 32, '\n');
+    ends |= std::uint64_t{moreEnds} << 32;
     colons |= std::uint64_t{Isa::Places(p + 32, ':')} << 32;
   }
   // The line's length where it ends within the reach.
-  const unsigned length = crs ? static_cast<unsigned>(__builtin_ctzll(crs)) : kLineReach;
-  const std::uint64_t inLine = crs ? (crs & -crs) - 1 : ~std::uint64_t{0};
-  const char* cr = p + length;
-  if ((colons & inLine) == 0)
-    return crs ? LineRead{LineKind::kNoColon, AfterLineEnd(cr)} : LineRead{LineKind::kOther, p};
+  const unsigned length = ends ? static_cast<unsigned>(__builtin_ctzll(ends)) : kLineReach;
+  const std::uint64_t inLine = ends ? (ends & -ends) - 1 : ~std::uint64_t{0};
+  const char* lineEnd = p + length;
+  if ((colons & inLine) == 0) {
+    return ends ? LineRead{LineKind::kNoColon, AfterLineEnd<kEnds>(lineEnd)}
+                : LineRead{LineKind::kOther, p};
+  }
   const auto colon = static_cast<unsigned>(__builtin_ctzll(colons));
   if (colon > 7)
     return {LineKind::kOther, p};
   const unsigned afterColon = length - colon - 1;  // the characters after it
   if (afterColon == 0)
-    return {LineKind::kEmpty, AfterLineEnd(cr)};
+    return {LineKind::kEmpty, AfterLineEnd<kEnds>(lineEnd)};
 
   const ColonPlaces& places = kColonPlaces[colon];
   std::uint64_t bytes = kTokenBytes[afterColon];
@@ -315,14 +344,14 @@ template <class Isa>
       ++stop;
     if (stop == p + kLineReach)
       return {LineKind::kOther, p};
-    if (*stop != '\r') {
+    if (!IsLineEnd<kEnds>(*stop)) {
       if (!EndsHexReading(*stop))
         return {LineKind::kOther, p};
       foreign = true;
-      if (!crs) {
-        cr = static_cast<const char*>(
-            std::memchr(p + kLineReach, '\r', static_cast<std::size_t>(end - (p + kLineReach))));
-        if (cr == nullptr || end - cr < 2 || static_cast<std::size_t>(cr - p) >= kLineLengthLimit)
+      if (!ends) {
+        lineEnd = FindLineEnd(p + kLineReach, end, kEnds);
+        if (lineEnd == nullptr || end - lineEnd < 2 ||
+            static_cast<std::size_t>(lineEnd - p) >= kLineLengthLimit)
           return {LineKind::kOther, p};
       }
     }
@@ -356,7 +385,7 @@ template <class Isa>
   const auto flagSet = static_cast<unsigned>(_mm_movemask_ps(
                            _mm_castsi128_ps(_mm_cmpeq_epi32(rest, _mm_setzero_si128())))) ^
                        15;
-  return {LineKind::kRecord, AfterLineEnd(cr), flagSet};
+  return {LineKind::kRecord, AfterLineEnd<kEnds>(lineEnd), flagSet};
 }
 
 #endif

@@ -124,6 +124,55 @@ TEST_F(EndToEndTest, BadLineFailsWithItsNumberKeepingTheReportSoFar) {
   EXPECT_EQ(ReadFile(Report()), "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n");
 }
 
+/// What a run in the folder leaves: its status, output and report.
+struct Left {
+  Result result;
+  std::string report;
+  bool operator==(const Left& other) const {
+    return result.status == other.result.status && result.out == other.result.out &&
+           result.err == other.result.err && report == other.report;
+  }
+};
+
+std::ostream& operator<<(std::ostream& os, const Left& left) {
+  return os << left.result.status << " " << testing::PrintToString(left.result.out) << " "
+            << testing::PrintToString(left.result.err) << " "
+            << testing::PrintToString(left.report);
+}
+
+// A file whose first line end is an LF, as Linux editors, web downloads and a
+// current Notepad save it: each lone LF ends a line, as CR LF would.
+TEST_F(EndToEndTest, FileWhoseLinesEndWithLfGivesWhatItsCrLfTwinGives) {
+  std::string lfSample(kListing);
+  std::erase(lfSample, '\r');
+  struct Case {
+    std::string listing;
+    Left expected;
+  } cases[] = {
+      {lfSample, {{0, "\a", ""}, std::string(kReport)}},
+      {"\xEF\xBB\xBF" + lfSample, {{0, "\a", ""}, std::string(kReport)}},
+      {"TITLE\n0300: 01\r\n0308: 01 1A9\n0310: 01\n",
+       {{1, "", "hexcheck: ASM.txt:3: byte value 1A9 does not fit in a byte\n"},
+        "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n"}},
+  };
+  const auto runOn = [&](const std::string& listing) {
+    WriteFile(Listing(), listing);
+    Result result = Run();
+    return Left{result, ReadFile(Report())};
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(runOn(c.listing), c.expected) << testing::PrintToString(c.listing);
+    EXPECT_EQ(runOn(hexcheck_test::WithCrBeforeLoneLfs(c.listing)), c.expected);
+  }
+  // Where the first line ends with CR, a lone LF stays in its line.
+  EXPECT_EQ(runOn("TITLE\r\n0300: 01\n0308: 02\r\n"),
+            (Left{{1, "",
+                   "hexcheck: ASM.txt:2: byte value 10308 does not fit in a byte (the line holds a "
+                   "line feed; in a file whose first line ends with CR, only CR and CR LF end a "
+                   "line)\n"},
+                  ""}));
+}
+
 #ifdef _WIN32
 // Spreadsheets hold the files they show open without sharing; the C runtime
 // would call that "Permission denied".

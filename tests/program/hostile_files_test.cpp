@@ -105,7 +105,8 @@ TEST_F(HostileFilesTest, LineOfMegabytesFailsOnlyWithContentAfterItsColon) {
        "hexcheck: ASM.txt:2: line of 3000006 characters is too long (at most 32766)\n"},
       {"0308: " + huge + "\n", 1, firstReport,
        "hexcheck: ASM.txt:2: line of 3000007 characters is too long (at most 32766) (the line "
-       "holds a line feed; lines end with CR or CR LF)\n"},
+       "holds a line feed; in a file whose first line ends with CR, only CR and CR LF end a "
+       "line)\n"},
   };
   for (const Case& c : cases) {
     std::string listing = first + c.line + "\r\n0308: 02\r\n";
@@ -282,14 +283,15 @@ TEST_F(HostileFilesTest, ReportInAnUnwritableFolderFailsUnlessRoot) {
 }
 
 TEST_F(HostileFilesTest, ListingWithCrLfLfAndCrLineEndsReadsAsOneListing) {
-  // A file pieced together from three editors: CR LF, CR alone, and LF alone within a line.
+  // A file pieced together from three editors: CR LF, CR alone, and LF alone
+  // within a line, which stays there as the first line ends with CR.
   std::string listing = "0300: A9 00 8D 20 C0 60 EA EA\r\n0308: 8D 88\r0310: 01\n0318: 02\r\n";
   WriteFile(Listing(), listing);
   Result result = Run();
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err,
             "hexcheck: ASM.txt:3: byte value 10318 does not fit in a byte (the line holds a line "
-            "feed; lines end with CR or CR LF)\n");
+            "feed; in a file whose first line ends with CR, only CR and CR LF end a line)\n");
   EXPECT_EQ(ReadFile(Report()), kReport);
   EXPECT_EQ(ReadFile(Listing()), listing);
 }

@@ -50,4 +50,14 @@ RunOutcome RunInMemory(std::string_view listing, std::size_t blockSize) {
   return outcome;
 }
 
+std::string WithCrBeforeLoneLfs(std::string_view listing) {
+  std::string twin;
+  for (std::size_t i = 0; i < listing.size(); ++i) {
+    if (listing[i] == '\n' && (i == 0 || listing[i - 1] != '\r'))
+      twin += '\r';
+    twin += listing[i];
+  }
+  return twin;
+}
+
 }  // namespace hexcheck_test

@@ -32,6 +32,10 @@ std::string Quoted(std::string_view bytes);
 RunOutcome RunInMemory(std::string_view listing,
                        std::size_t blockSize = MainMod::kListingBlockSize);
 
+/// `listing` with each LF that does not follow a CR made CR LF: the twin whose
+/// report, status and failing line a listing whose first line end is an LF has.
+std::string WithCrBeforeLoneLfs(std::string_view listing);
+
 /// A title, a blank line, clean lines, a flagged line, a lower-case short
 /// line and a break, with CR LF line ends; and its report.
 inline constexpr std::string_view kSampleListing =

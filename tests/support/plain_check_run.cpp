@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace plain {
@@ -10,7 +11,9 @@ namespace {
 
 // A failure of one listing line; the run adds the file name and line number.
 struct LineFailure {
+  explicit LineFailure(std::string why) : reason(std::move(why)) {}
   std::string reason;
+  std::string hint;  // in parentheses after the reason, unless the line's line feed has the say
 };
 
 bool IsHexDigit(char c) {
@@ -60,7 +63,7 @@ std::uint8_t ReadEighthByte(std::string_view rest) {
     std::size_t lastDigit = read.find_last_not_of(" \t\n");
     if (firstDigit != read.npos &&
         read.substr(firstDigit, lastDigit - firstDigit).find(' ') != read.npos)
-      failure.reason +=
+      failure.hint =
           " (after the seventh space the rest of the line is read as the eighth byte: a line holds "
           "at most eight bytes)";
     throw;
@@ -154,9 +157,13 @@ std::string ReportLine(const Record& record, std::int32_t& nextAddress) {
   auto address = static_cast<unsigned>(record.address);
   std::string text =
       TwoDigits(address >> 8) + TwoDigits(address) + " : " + TwoDigits(record.bytes[0]);
-  for (int i = 1; i < 8; ++i)
-    text += " " + TwoDigits(record.bytes[i]);
-  text += " ($" + TwoDigits(record.check) + ")";
+  for (int i = 1; i < 8; ++i) {
+    text += ' ';
+    text += TwoDigits(record.bytes[i]);
+  }
+  text += " ($";
+  text += TwoDigits(record.check);
+  text += ')';
   text += record.note;
   if (record.address != nextAddress && nextAddress != 0)
     text += "\r\n#########################\r\n";
@@ -189,14 +196,19 @@ Outcome CheckRun(std::string_view listing) {
   // The UTF-8 byte-order mark is no character of the first line.
   if (listing.starts_with("\xEF\xBB\xBF"))
     listing.remove_prefix(3);
+  // A line ends at CR, or CR LF. Where the first line end (the first CR or LF)
+  // is an LF, a lone LF ends a line too; elsewhere it stays in its line.
+  std::size_t firstEnd = listing.find_first_of("\r\n");
+  std::string_view lineEnds = firstEnd != listing.npos && listing[firstEnd] == '\n' ? "\r\n" : "\r";
   std::int32_t nextAddress = 0;
   std::size_t number = 0;
   std::size_t start = 0;
   while (start < listing.size()) {
-    std::size_t end = listing.find('\r', start);
+    std::size_t end = listing.find_first_of(lineEnds, start);
     std::string_view line = listing.substr(start, end == listing.npos ? listing.npos : end - start);
     start = end == listing.npos ? listing.size() : end + 1;
-    if (start < listing.size() && end != listing.npos && listing[start] == '\n')
+    if (start < listing.size() && end != listing.npos && listing[end] == '\r' &&
+        listing[start] == '\n')
       ++start;
     ++number;
     if (line.find(':') == line.npos)
@@ -206,7 +218,11 @@ Outcome CheckRun(std::string_view listing) {
     } catch (const LineFailure& failure) {
       outcome.failure = "ASM.txt:" + std::to_string(number) + ": " + failure.reason;
       if (line.find('\n') != line.npos)
-        outcome.failure += " (the line holds a line feed; lines end with CR or CR LF)";
+        outcome.failure +=
+            " (the line holds a line feed; in a file whose first line ends with CR, only CR and "
+            "CR LF end a line)";
+      else
+        outcome.failure += failure.hint;
       return outcome;
     }
   }

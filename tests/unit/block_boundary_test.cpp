@@ -30,21 +30,36 @@ TEST(BlockBoundaryTest, TheSameListingWithEveryLineEndGivesTheSameReport) {
       "0310: a9 0d\r0400: 20 ED FD\r0408: 4C 00 03",
       "DEMO LOADER\r\n\r0300: A9 00 8D 20 C0 60 EA EA\r\n0308: 8D 88 B0 0B 8B 18 3B 00\r"
       "0310: a9 0d\r\n0400: 20 ED FD\r0408: 4C 00 03\r\n",
+      // Where the first line end is an LF, a lone LF ends a line too.
+      "DEMO LOADER\n\n0300: A9 00 8D 20 C0 60 EA EA\n0308: 8D 88 B0 0B 8B 18 3B 00\n"
+      "0310: a9 0d\n0400: 20 ED FD\n0408: 4C 00 03\n",
+      "DEMO LOADER\n\r\n0300: A9 00 8D 20 C0 60 EA EA\r0308: 8D 88 B0 0B 8B 18 3B 00\n"
+      "0310: a9 0d\r\n0400: 20 ED FD\n0408: 4C 00 03",
   };
   for (std::string_view listing : listings)
     ExpectSameAtEveryBlockSize(listing, {std::string(kSampleReport), ""});
 }
 
 TEST(BlockBoundaryTest, LoneLineFeedsStayInTheLineAtEveryBlockSize) {
-  // The LF after a CR belongs to the line end, the next one to the next line.
+  // The first line ends with CR: the LF after a CR belongs to the line end,
+  // the next one to the next line.
   ExpectSameAtEveryBlockSize("0300: 01\r\n\n0308: 02\r\n",
                              {"0300 : 01 00 00 00 00 00 00 00 ($01) \r\n"
                               "0308 : 02 00 00 00 00 00 00 00 ($02)?\r\n",
                               ""});
-  ExpectSameAtEveryBlockSize("0300: 01\n0308: 02\n",
+  ExpectSameAtEveryBlockSize("TITLE\r0300: 01\n0308: 02\n",
                              {"",
-                              "ASM.txt:1: byte value 10308 does not fit in a byte (the line "
-                              "holds a line feed; lines end with CR or CR LF)"});
+                              "ASM.txt:2: byte value 10308 does not fit in a byte (the line "
+                              "holds a line feed; in a file whose first line ends with CR, only "
+                              "CR and CR LF end a line)"});
+}
+
+TEST(BlockBoundaryTest, LoneLineFeedsEndLinesAtEveryBlockSizeWhereTheFirstLineEndsWithOne) {
+  const std::string before = "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n";
+  ExpectSameAtEveryBlockSize("0300: 01\n\n0308: 02\r\n\n",
+                             {before + "0308 : 02 00 00 00 00 00 00 00 ($02) \r\n", ""});
+  ExpectSameAtEveryBlockSize("TITLE\n0300: 01\r\n0308: 01 1A9\n0310: 01\n",
+                             {before, "ASM.txt:3: byte value 1A9 does not fit in a byte"});
 }
 
 TEST(BlockBoundaryTest, FailuresNameTheSameLineAtEveryBlockSize) {
@@ -92,9 +107,15 @@ TEST(BlockBoundaryTest, CrLastInABlockAndItsLfFirstInTheNext) {
 namespace block_edge {
 
 constexpr std::size_t kBlock = kListingBlockSize;
-const std::string kRecords =  // taken by the fast stage up to the line at the edge
-    "0300: 01 02 03 04 05 06 07 08\r\n0308: 01 02 03 04 05 06 07 08\r\n"
-    "0310: 01 02 03 04 05 06 07 08\r\n";
+
+/// Lines taken by the fast stage up to the line at the edge, each ended by
+/// `lineEnd`, the listing's first line end.
+std::string Records(std::string_view lineEnd) {
+  std::string records;
+  for (std::string_view line : {"0300: ", "0308: ", "0310: "})
+    records += std::string(line) + "01 02 03 04 05 06 07 08" + std::string(lineEnd);
+  return records;
+}
 
 /// Records with a comment, and titles, of 56 to 72 characters.
 std::vector<std::string> EdgeLines() {
@@ -106,30 +127,40 @@ std::vector<std::string> EdgeLines() {
   return lines;
 }
 
-constexpr std::string_view kLineEnds[] = {"\r\n", "\r", ""};
+/// The listing's first line end, and the line ends of the line at the edge:
+/// in a file whose first line ends with an LF, a lone LF too.
+struct Ends {
+  std::string_view First;
+  std::vector<std::string_view> AtTheEdge;
+};
+const Ends kEnds[] = {{"\r\n", {"\r\n", "\r", ""}}, {"\n", {"\n", "\r\n", "\r", ""}}};
 
-/// A title that fills `size` bytes with its CR LF: no colon, no report line.
-std::string Title(std::size_t size) {
-  return std::string(size - 2, 'T') + "\r\n";
+/// A title that fills `size` bytes with its line end: no colon, no report line.
+std::string Title(std::size_t size, std::string_view lineEnd) {
+  return std::string(size - lineEnd.size(), 'T') + std::string(lineEnd);
 }
 
 }  // namespace block_edge
 
 TEST(BlockBoundaryTest, LinesWhoseEndFallsOnTheLastOrFirstByteOfABlock) {
   using namespace block_edge;
-  for (const std::string& line : EdgeLines()) {
-    for (std::string_view lineEnd : kLineEnds) {
-      // Where the line end starts (or, without one, where the listing ends).
-      for (std::size_t endAt = kBlock - 2; endAt <= kBlock + 1; ++endAt) {
-        for (std::string_view after : {"0320: 02 03\r\n0328: 04\r\n", ""}) {
-          if (lineEnd.empty() && !after.empty())
-            continue;
-          const std::string listing = Title(endAt - line.size() - kRecords.size()) + kRecords +
-                                      line + std::string(lineEnd) + std::string(after);
-          ASSERT_EQ(listing.find(line) + line.size(), endAt);
-          EXPECT_EQ(RunInMemory(listing), RunInMemory(listing, 7))
-              << '"' << line << '"' << testing::PrintToString(lineEnd) << " ending at " << endAt
-              << (after.empty() ? ", the listing's last" : "");
+  for (const auto& [first, atTheEdge] : kEnds) {
+    const std::string records = Records(first);
+    const std::string after = "0320: 02 03" + std::string(first) + "0328: 04" + std::string(first);
+    for (const std::string& line : EdgeLines()) {
+      for (std::string_view lineEnd : atTheEdge) {
+        // Where the line end starts (or, without one, where the listing ends).
+        for (std::size_t endAt = kBlock - 2; endAt <= kBlock + 1; ++endAt) {
+          for (std::string_view rest : {std::string_view(after), std::string_view()}) {
+            if (lineEnd.empty() && !rest.empty())
+              continue;
+            const std::string listing = Title(endAt - line.size() - records.size(), first) +
+                                        records + line + std::string(lineEnd) + std::string(rest);
+            ASSERT_EQ(listing.find(line) + line.size(), endAt);
+            EXPECT_EQ(RunInMemory(listing), RunInMemory(listing, 7))
+                << '"' << line << '"' << testing::PrintToString(lineEnd) << " ending at " << endAt
+                << (rest.empty() ? ", the listing's last" : "");
+          }
         }
       }
     }
@@ -140,15 +171,18 @@ TEST(BlockBoundaryTest, LastLineThatEndsTheListingsShortLastBlock) {
   using namespace block_edge;
   // The block before leaves an LF in the buffer right after the last block's
   // end: a stage that reads a byte past it takes it for the line's LF.
-  for (const std::string& line : EdgeLines()) {
-    for (std::string_view lineEnd : kLineEnds) {
-      const std::string tail = kRecords + line + std::string(lineEnd);
-      const std::string first = Title(tail.size() + 1) + Title(kBlock - tail.size() - 1);
-      ASSERT_EQ(first.size(), kBlock);
-      ASSERT_EQ(first[tail.size()], '\n');
-      const std::string listing = first + tail;
-      EXPECT_EQ(RunInMemory(listing), RunInMemory(listing, 7))
-          << '"' << line << '"' << testing::PrintToString(lineEnd);
+  for (const auto& [first, atTheEdge] : kEnds) {
+    for (const std::string& line : EdgeLines()) {
+      for (std::string_view lineEnd : atTheEdge) {
+        const std::string tail = Records(first) + line + std::string(lineEnd);
+        const std::string firstBlock =
+            Title(tail.size() + 1, first) + Title(kBlock - tail.size() - 1, first);
+        ASSERT_EQ(firstBlock.size(), kBlock);
+        ASSERT_EQ(firstBlock[tail.size()], '\n');
+        const std::string listing = firstBlock + tail;
+        EXPECT_EQ(RunInMemory(listing), RunInMemory(listing, 7))
+            << '"' << line << '"' << testing::PrintToString(lineEnd);
+      }
     }
   }
 }
@@ -183,7 +217,8 @@ TEST(BlockBoundaryTest, LinesTakenStraightFromTheBlockReadAsJoinedOnes) {
       "FFFFFFFA: 00",                       // fails
       "7FFFFFF8: 00 ; a comment",           // fails
   };
-  for (std::string_view lineEnd : {std::string_view("\r\n"), std::string_view("\r")}) {
+  for (std::string_view lineEnd :
+       {std::string_view("\r\n"), std::string_view("\r"), std::string_view("\n")}) {
     for (std::string_view kind : kinds) {
       std::string listing;
       for (int i = 0; i < 3; ++i)
@@ -191,7 +226,12 @@ TEST(BlockBoundaryTest, LinesTakenStraightFromTheBlockReadAsJoinedOnes) {
       listing += std::string(kind) + std::string(lineEnd);
       for (int i = 0; i < 3; ++i)
         listing += "0310: A9 00 8D 20 C0 60 EA EA" + std::string(lineEnd);
-      EXPECT_EQ(RunInMemory(listing), RunInMemory(listing, 7)) << '"' << kind << '"';
+      // Its number counts every line before it.
+      listing += "0318: 1A9" + std::string(lineEnd);
+      const Outcome outcome = RunInMemory(listing);
+      EXPECT_EQ(outcome, RunInMemory(listing, 7)) << '"' << kind << '"';
+      EXPECT_EQ(outcome, RunInMemory(hexcheck_test::WithCrBeforeLoneLfs(listing), 7))
+          << '"' << kind << '"';
     }
   }
 }

@@ -96,10 +96,62 @@ TEST(CheckRunTest, FailureNamesTheLineAndKeepsTheLinesBefore) {
             "ASM.txt:2: line of 32768 characters is too long (at most 32766)");
 }
 
-TEST(CheckRunTest, FailureOnALineWithLineFeedsHintsAtTheLineEnds) {
-  ExpectRun("0300: 01 02\n0308: 03 04\n", "",
-            "ASM.txt:1: byte value 20308 does not fit in a byte (the line holds a line feed; "
-            "lines end with CR or CR LF)");
+const std::string kLineFeedHint =
+    " (the line holds a line feed; in a file whose first line ends with CR, only CR and CR LF end "
+    "a line)";
+
+// In a file whose first line ends with CR a lone LF is a character of its
+// line: a failure there says so.
+TEST(CheckRunTest, FailureOnALineWithALineFeedHintsAtTheLineEnds) {
+  ExpectRun("TITLE\r0300: 01 02\n0308: 03 04\n", "",
+            "ASM.txt:2: byte value 20308 does not fit in a byte" + kLineFeedHint);
+  ExpectRun("0300: 01\r\n0308: 1A9\n", "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n",
+            "ASM.txt:2: byte value 1A9 does not fit in a byte" + kLineFeedHint);
+}
+
+std::string LfOnly(std::string_view listing) {
+  std::string lf(listing);
+  std::erase(lf, '\r');
+  return lf;
+}
+
+// Where the first line end is an LF, a lone LF ends a line too: such a file
+// gives what its twin with CR LF in place of each lone LF gives, the failing
+// line's number too.
+TEST(CheckRunTest, FileWhoseFirstLineEndIsAnLfReadsAsItsCrLfTwin) {
+  const std::string before = "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n";
+  struct Case {
+    std::string listing;
+    Outcome expected;
+  } cases[] = {
+      {"0300: 01 02\n0308: 03 04\n",
+       {"0300 : 01 02 00 00 00 00 00 00 ($03) \r\n0308 : 03 04 00 00 00 00 00 00 ($07) \r\n", ""}},
+      // A record that once hid all the lines after it, and went through.
+      {"0300: A9 00 8D 20 C0 60 EA EA\n: 8D 00\n",
+       {"0300 : A9 00 8D 20 C0 60 EA EA ($A4) \r\n"
+        "0000 : 8D 00 00 00 00 00 00 00 ($8D) \r\n#########################\r\n\r\n",
+        ""}},
+      {"TITLE\n0300: 01\n\n0308: 1A9\n0310: 01\n",
+       {before, "ASM.txt:4: byte value 1A9 does not fit in a byte"}},
+      {"\xEF\xBB\xBF"
+       "0300: 01\n0308: 1A9",
+       {before, "ASM.txt:2: byte value 1A9 does not fit in a byte"}},
+      // An LF in the first line only, then CR LF, CR and lone LFs.
+      {"TITLE\n0300: 01\r\n0308: 02\r0310: 03\n\r\n\r0318: 1 2 3 4 5 6 7 8 \n0320: 9A\n",
+       {before + "0308 : 02 00 00 00 00 00 00 00 ($02) \r\n"
+                 "0310 : 03 00 00 00 00 00 00 00 ($03) \r\n"
+                 "0318 : 01 02 03 04 05 06 07 08 ($08) \r\n"
+                 "0320 : 9A 00 00 00 00 00 00 00 ($9A) \r\n",
+        ""}},
+      {LfOnly(hexcheck_test::kSampleListing), {std::string(hexcheck_test::kSampleReport), ""}},
+      {"\n", {"", ""}},
+      {"\n:\n\r:", {kZeroLine + kZeroLine + "#########################\r\n\r\n", ""}},
+  };
+  for (const Case& c : cases) {
+    ExpectRun(c.listing, c.expected.report, c.expected.failure);
+    EXPECT_EQ(RunInMemory(hexcheck_test::WithCrBeforeLoneLfs(c.listing)), c.expected)
+        << testing::PrintToString(c.listing);
+  }
 }
 
 // Lines in the report form that the block loop reads itself, and the short
@@ -115,9 +167,14 @@ TEST(CheckRunTest, FailureOfAnEighthByteJoinedAcrossSpacesHintsAtEightBytes) {
             "ASM.txt:2: byte value 89A does not fit in a byte" + hint);
   ExpectRun("0300: 01\r\nF425: 18       ADD CLC  CLEAR CARRY\r\n", before,
             "ASM.txt:2: byte value ADDC does not fit in a byte" + hint);
+  // A line feed in the line is the likelier cause: its hint alone. (In a
+  // file whose first line ends with an LF, that LF ends the line.)
+  ExpectRun("TITLE\r0300: 1 2 3 4 5 6 7 8 9A\n", "",
+            "ASM.txt:2: byte value 89A does not fit in a byte" + kLineFeedHint);
+  ExpectRun("TITLE\r\n0300: 1 2 3 4 5 6 7 8 \n0308: 1 2 3 4 5 6 7 8 \n", "",
+            "ASM.txt:2: byte value 80308 does not fit in a byte" + kLineFeedHint);
   ExpectRun("0300: 1 2 3 4 5 6 7 8 9A\n", "",
-            "ASM.txt:1: byte value 89A does not fit in a byte" + hint +
-                " (the line holds a line feed; lines end with CR or CR LF)");
+            "ASM.txt:1: byte value 89A does not fit in a byte" + hint);
 }
 
 TEST(CheckRunTest, LongLinesNeedNoMemoryAndFailOnlyWithContentAfterTheColon) {
@@ -132,8 +189,7 @@ TEST(CheckRunTest, LongLinesNeedNoMemoryAndFailOnlyWithContentAfterTheColon) {
 
   Outcome content = RunInMemory("0300: 01\r" + huge + ":\n1", 7);
   EXPECT_EQ(content.failure,
-            "ASM.txt:2: line of 3000003 characters is too long (at most 32766) (the line holds a "
-            "line feed; lines end with CR or CR LF)");
+            "ASM.txt:2: line of 3000003 characters is too long (at most 32766)" + kLineFeedHint);
   EXPECT_EQ(content.report, "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n");
 }
 

@@ -38,14 +38,14 @@ struct FastRun {
   std::string LastRecord;
 };
 
-FastRun RunFast(FastForm form, std::string_view text) {
+FastRun RunFast(FastForm form, std::string_view text, LineEnds ends) {
   Records.Reset();
   MemorySink sink;
   FastRun run;
   {
     ReportWriter writer(sink);
     std::int32_t NextAddress = 0;
-    run.Taken = CheckFastLinesIn(form, text, writer, NextAddress);
+    run.Taken = CheckFastLinesIn(form, text, ends, writer, NextAddress);
     writer.Flush();
   }
   run.Report = sink.Bytes();
@@ -71,15 +71,30 @@ const std::string kLeftLine = "0400:\t01" + std::string(80, ' ');
 const std::string kLeftReport =
     "0400 : 01 00 00 00 00 00 00 00 ($01)?\r\n#########################\r\n\r\n";
 
+/// A line end, and which bytes end the lines of the file it is in.
+struct Ending {
+  std::string_view LineEnd;
+  LineEnds Ends;
+};
+constexpr Ending kCrLf{"\r\n", LineEnds::kCr};
+// In a file whose first line ends with an LF: a lone LF, and the others.
+constexpr Ending kLfInLfFile{"\n", LineEnds::kCrOrLf};
+constexpr Ending kEndings[] = {kCrLf,
+                               {"\r", LineEnds::kCr},
+                               kLfInLfFile,
+                               {"\r\n", LineEnds::kCrOrLf},
+                               {"\r", LineEnds::kCrOrLf}};
+
 /// Whether the stage takes `line`, given alone (before `after`, a line it
-/// never takes); every form must take the same lines, and leave for them
-/// what the plain way leaves: the same report line and record.
-bool TakenAsThePlainWay(std::string_view line, std::string_view lineEnd = "\r\n",
+/// never takes), in a file whose lines end as `ending` tells; every form must
+/// take the same lines, and leave for them what the plain way leaves: the
+/// same report line and record.
+bool TakenAsThePlainWay(std::string_view line, Ending ending = kCrLf,
                         std::string_view after = kLeftLine) {
-  const std::string text = std::string(line) + std::string(lineEnd);
+  const std::string text = std::string(line) + std::string(ending.LineEnd);
   std::vector<FastRun> runs;
   for (FastForm form : Forms())
-    runs.push_back(RunFast(form, text + std::string(after)));
+    runs.push_back(RunFast(form, text + std::string(after), ending.Ends));
   if (runs.front().Taken.Count == 0) {
     for (const FastRun& fast : runs) {
       EXPECT_EQ(fast.Taken.Count, 0u) << '"' << line << '"';
@@ -89,7 +104,8 @@ bool TakenAsThePlainWay(std::string_view line, std::string_view lineEnd = "\r\n"
     }
     return false;
   }
-  Outcome plain = RunInMemory(text, 7);  // blocks too small for the stage
+  // Blocks too small for the stage, after a first line end that tells the others.
+  Outcome plain = RunInMemory((ending.Ends == LineEnds::kCrOrLf ? "\n" : "\r") + text, 7);
   EXPECT_EQ(plain.failure, "") << '"' << line << '"';
   for (const FastRun& fast : runs) {
     EXPECT_EQ(fast.Taken.Count, 1u) << '"' << line << '"';
@@ -129,8 +145,9 @@ TEST_F(FastLinesTest, TakesTheLinesMostListingsAreMadeOf) {
       "A TITLE OF MORE THAN SIXTEEN CHARACTERS",
   };
   for (std::string_view line : lines) {
-    EXPECT_TRUE(TakenAsThePlainWay(line)) << '"' << line << '"';
-    EXPECT_TRUE(TakenAsThePlainWay(line, "\r")) << '"' << line << '"';
+    for (Ending ending : kEndings)
+      EXPECT_TRUE(TakenAsThePlainWay(line, ending))
+          << '"' << line << "\" " << ending.LineEnd.size();
   }
 }
 
@@ -154,8 +171,11 @@ TEST_F(FastLinesTest, LeavesTheRestToThePlainWay) {
       "A TITLE: WITH A COLON",
       "A TITLE OF MORE THAN SIXTY-FOUR CHARACTERS, WHICH IS MORE THAN THE STAGE SEES",
   };
-  for (std::string_view line : lines)
-    EXPECT_FALSE(TakenAsThePlainWay(line)) << '"' << line << '"';
+  for (std::string_view line : lines) {
+    for (Ending ending : kEndings)
+      EXPECT_FALSE(TakenAsThePlainWay(line, ending))
+          << '"' << line << "\" " << ending.LineEnd.size();
+  }
 }
 
 // A short line shows the start of the next within the characters the stage
@@ -165,14 +185,16 @@ TEST_F(FastLinesTest, TakesShortLinesOneAfterAnother) {
   const std::string_view lines[] = {
       "0308: 8D", "0308: 8D 88 B0",      ": 01", "0308: 8d 88", "0308:", "",
       "LOOP",     "0310: 01 02 03 04 05"};
-  for (std::string_view lineEnd : {"\r\n"sv, "\r"sv}) {
+  for (Ending ending : kEndings) {
+    const std::string lineEnd(ending.LineEnd);
     for (std::string_view first : lines) {
       for (std::string_view second : lines) {
-        const std::string two =
-            std::string(first) + std::string(lineEnd) + std::string(second) + std::string(lineEnd);
-        const Outcome plain = RunInMemory(two, 7);
+        const std::string two = std::string(first) + lineEnd + std::string(second) + lineEnd;
+        // After a first line end that tells the others.
+        const Outcome plain =
+            RunInMemory((ending.Ends == LineEnds::kCrOrLf ? "\n" : "\r") + two, 7);
         for (FastForm form : Forms()) {
-          const FastRun fast = RunFast(form, two + kLeftLine);
+          const FastRun fast = RunFast(form, two + kLeftLine, ending.Ends);
           EXPECT_EQ(fast.Taken.Count, 2u) << testing::PrintToString(two);
           EXPECT_EQ(fast.Taken.Size, two.size()) << testing::PrintToString(two);
           EXPECT_EQ(fast.Report, plain.report) << testing::PrintToString(two);
@@ -187,25 +209,30 @@ TEST_F(FastLinesTest, TakesShortLinesOneAfterAnother) {
 TEST_F(FastLinesTest, ReadsEveryCutAsThePlainWay) {
   for (std::string line : {"0308: 8D 88 B0 0B 8B 18 3B 00 ; x"s, "9a5c: 0f af 3e 7b 1d c2 64 50"s,
                            "0ABCDEF: 01 23 45 67 89 AB CD EF"s}) {
-    for (std::size_t size = 0; size <= line.size(); ++size)
-      TakenAsThePlainWay(std::string_view(line).substr(0, size));
-    for (std::size_t colon = 0; colon < 9; ++colon)
-      TakenAsThePlainWay(line.substr(line.find(':') - std::min(colon, line.find(':'))));
+    for (Ending ending : {kCrLf, kLfInLfFile}) {
+      for (std::size_t size = 0; size <= line.size(); ++size)
+        TakenAsThePlainWay(std::string_view(line).substr(0, size), ending);
+      for (std::size_t colon = 0; colon < 9; ++colon)
+        TakenAsThePlainWay(line.substr(line.find(':') - std::min(colon, line.find(':'))), ending);
+    }
   }
 }
 
 // Each of the 256 codes at each place of a line of eight tokens, of a short
-// line and of a seven-digit address.
+// line and of a seven-digit address: an LF in a file whose first line ends
+// with CR among them.
 TEST_F(FastLinesTest, ReadsEveryCodeInEveryPlaceAsThePlainWay) {
   for (std::string_view base : {"0308: 8D 88 B0 0B 8B 18 3B 00 ;"sv, "0308: 8D 88 B0"sv,
                                 "0ABCDEF: 01 23 45 67 89 AB CD EF  ;"sv}) {
-    for (std::size_t place = 0; place < base.size(); ++place) {
-      for (int code = 0; code < 256; ++code) {
-        if (code == '\r')
-          continue;  // ends the line
-        std::string line(base);
-        line[place] = static_cast<char>(code);
-        TakenAsThePlainWay(line);
+    for (Ending ending : {kCrLf, kLfInLfFile}) {
+      for (std::size_t place = 0; place < base.size(); ++place) {
+        for (int code = 0; code < 256; ++code) {
+          if (code == '\r' || (code == '\n' && ending.Ends == LineEnds::kCrOrLf))
+            continue;  // ends the line
+          std::string line(base);
+          line[place] = static_cast<char>(code);
+          TakenAsThePlainWay(line, ending);
+        }
       }
     }
   }
@@ -246,7 +273,7 @@ TEST_F(FastLinesTest, FlagsOfEveryPairOfTokensAtEveryPlaceOfTheColon) {
               line += k == first || k == second ? digits : "00"sv;
             }
             EXPECT_TRUE(TakenAsThePlainWay(line)) << '"' << line << '"';
-            EXPECT_TRUE(TakenAsThePlainWay(line, "\r\n", eightsAndBs)) << '"' << line << '"';
+            EXPECT_TRUE(TakenAsThePlainWay(line, kCrLf, eightsAndBs)) << '"' << line << '"';
           }
         }
       }

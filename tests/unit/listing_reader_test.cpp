@@ -20,10 +20,7 @@ std::ostream& operator<<(std::ostream& os, const Line& line) {
   return os << line.number << ":" << line.length << ":\"" << line.text << '"';
 }
 
-std::vector<Line> ReadAll(std::string_view bytes, std::size_t blockSize,
-                          std::size_t keepLimit = 1000) {
-  MemorySource source(bytes);
-  ListingReader reader(source, blockSize, keepLimit);
+std::vector<Line> ReadAll(ListingReader& reader) {
   std::vector<Line> lines;
   ListingLine line;
   while (reader.Next(line)) {
@@ -33,26 +30,51 @@ std::vector<Line> ReadAll(std::string_view bytes, std::size_t blockSize,
   return lines;
 }
 
+std::vector<Line> ReadAll(std::string_view bytes, std::size_t blockSize) {
+  MemorySource source(bytes);
+  ListingReader reader(source, blockSize, 1000);
+  return ReadAll(reader);
+}
+
 TEST(ListingReaderTest, SplitsAtCrWithOptionalLfWhateverTheBlockSize) {
   struct Case {
     std::string_view bytes;
     std::vector<Line> lines;
+    LineEnds ends;
   } cases[] = {
-      {"", {}},
-      {"A", {{1, 1, "A"}}},
-      {"A\r\nB\r\n", {{1, 1, "A"}, {2, 1, "B"}}},
-      {"A\rB", {{1, 1, "A"}, {2, 1, "B"}}},
-      {"A\nB\n", {{1, 4, "A\nB\n"}}},  // a lone LF stays in the line
-      {"\r\r\n\r", {{1, 0, ""}, {2, 0, ""}, {3, 0, ""}}},
-      {"A\r\n\nB", {{1, 1, "A"}, {2, 2, "\nB"}}},  // only one LF belongs to the line end
-      {"A\r\r\nB", {{1, 1, "A"}, {2, 0, ""}, {3, 1, "B"}}},
-      {"\n", {{1, 1, "\n"}}},
-      {std::string_view("a\0b\r\xff", 5), {{1, 3, std::string("a\0b", 3)}, {2, 1, "\xff"}}},
+      {"", {}, LineEnds::kCrOrLf},
+      {"A", {{1, 1, "A"}}, LineEnds::kCrOrLf},
+      {"A\r\nB\r\n", {{1, 1, "A"}, {2, 1, "B"}}, LineEnds::kCr},
+      {"A\rB", {{1, 1, "A"}, {2, 1, "B"}}, LineEnds::kCr},
+      {"\r\r\n\r", {{1, 0, ""}, {2, 0, ""}, {3, 0, ""}}, LineEnds::kCr},
+      // The first line ends with CR: a lone LF stays in its line.
+      {"A\rB\nC\n", {{1, 1, "A"}, {2, 4, "B\nC\n"}}, LineEnds::kCr},
+      {"A\r\n\nB", {{1, 1, "A"}, {2, 2, "\nB"}}, LineEnds::kCr},  // one LF is the line end's
+      {"A\r\r\nB", {{1, 1, "A"}, {2, 0, ""}, {3, 1, "B"}}, LineEnds::kCr},
+      {std::string_view("a\0b\r\xff", 5),
+       {{1, 3, std::string("a\0b", 3)}, {2, 1, "\xff"}},
+       LineEnds::kCr},
+      // The first ends with an LF: so does any line with a lone LF.
+      {"A\nB\n", {{1, 1, "A"}, {2, 1, "B"}}, LineEnds::kCrOrLf},
+      {"\n", {{1, 0, ""}}, LineEnds::kCrOrLf},
+      {"A\nB\rC\r\nD\n\rE\n\nF",
+       {{1, 1, "A"},
+        {2, 1, "B"},
+        {3, 1, "C"},
+        {4, 1, "D"},
+        {5, 0, ""},
+        {6, 1, "E"},
+        {7, 0, ""},
+        {8, 1, "F"}},
+       LineEnds::kCrOrLf},
   };
   for (const Case& c : cases) {
     for (std::size_t blockSize : kBlockSizes) {
-      EXPECT_EQ(ReadAll(c.bytes, blockSize), c.lines)
+      MemorySource source(c.bytes);
+      ListingReader reader(source, blockSize, 1000);
+      EXPECT_EQ(ReadAll(reader), c.lines)
           << "block size " << blockSize << " on \"" << c.bytes << '"';
+      EXPECT_EQ(reader.Ends(), c.ends) << '"' << c.bytes << '"';
     }
   }
 }

@@ -272,10 +272,15 @@ class ReportTest(PageTest):
             "return [...document.querySelectorAll('#report .line')].map(l => l.dataset.mark)")
         self.assertEqual(marks, ["", "F", "F", "?", "", "#", "", ""])
 
-    def test_failure_shows_the_hint_for_lf_line_ends(self):
+    def test_failure_shows_the_hint_for_a_line_feed_after_a_first_line_ended_by_cr(self):
+        self.check_file(b"TITLE\r0300: A9 00\n0308: 1A9\n")
+        self.assertIn("(the line holds a line feed; in a file whose first line ends with CR, only "
+                      "CR and CR LF end a line)", self.alert())
+        self.assertTrue(self.alert().startswith("ASM.txt:2: "), self.alert())
+
+    def test_lf_line_ends_read_as_cr_lf(self):
         self.check_file(b"0300: A9 00\n0308: 1A9\n")
-        self.assertIn("(the line holds a line feed; lines end with CR or CR LF)", self.alert())
-        self.assertTrue(self.alert().startswith("ASM.txt:1: "), self.alert())
+        self.assertEqual(self.alert(), "ASM.txt:2: byte value 1A9 does not fit in a byte")
 
     def test_text_box_lines_end_in_cr_lf(self):
         text = "BELL DEMO\n0300: A9 00 8D 20 C0 60 EA EA\n0308: 8D 88 caf\u00e9 \u20ac \u65e5\n\n0400: 20"

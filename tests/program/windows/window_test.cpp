@@ -374,10 +374,13 @@ TEST_F(WindowProgramTest, FailuresShowTheConsoleMessageInAnErrorBox) {
       {"a failing line", badLine, OldReport::kPlain,
        L"ASM.txt:3: byte value 1A9 does not fit in a byte",
        "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n"},
-      {"a failing line with a line feed", "0300: 01\n0308: 01 1A9\r\n", OldReport::kNone,
-       L"ASM.txt:1: byte value 10308 does not fit in a byte"
-       L" (the line holds a line feed; lines end with CR or CR LF)",
+      {"a failing line with a line feed", "TITLE\r0300: 01\n0308: 01 1A9\r\n", OldReport::kNone,
+       L"ASM.txt:2: byte value 10308 does not fit in a byte (the line holds a line feed; in a "
+       L"file whose first line ends with CR, only CR and CR LF end a line)",
        ""},
+      {"a failing line of a file whose lines end with LF", "TITLE\n0300: 01\n0308: 01 1A9\n",
+       OldReport::kPlain, L"ASM.txt:3: byte value 1A9 does not fit in a byte",
+       "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n"},
       {"a missing listing", "", OldReport::kPlain,
        L"ASM.txt: " + Widened(hexcheck_test::MissingFileReason()), oldReport},
       {"a report another program holds open", badLine, OldReport::kHeldOpen,
