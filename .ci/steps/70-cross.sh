@@ -57,7 +57,8 @@ dpkg-deb -c "$deb"
 [ "$(dpkg-deb -f "$deb" Architecture)" = arm64 ]
 depends=$(dpkg-deb -f "$deb" Depends)
 # The target's own packages, not the tool chain's (libc6-arm64-cross) nor qualified (libc6:arm64).
-for package in libc6 libgcc-s1 libstdc++6; do
+# The C++ runtime is linked into the program: the C library is all it needs.
+for package in libc6; do
   grep -Eq "(^|, )${package//+/\\+} \(>= [0-9][^)]*\)(,|$)" <<<"$depends" ||
     { echo "70-cross: $deb: Depends: $depends: no versioned $package" >&2; exit 1; }
 done
