@@ -382,7 +382,7 @@ TEST_F(WindowProgramTest, FailuresShowTheConsoleMessageInAnErrorBox) {
        OldReport::kPlain, L"ASM.txt:3: byte value 1A9 does not fit in a byte",
        "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n"},
       {"a missing listing", "", OldReport::kPlain,
-       L"ASM.txt: " + Widened(hexcheck_test::MissingFileReason()), oldReport},
+       Widened(hexcheck_test::MissingListingMessage(windowDir_)), oldReport},
       {"a report another program holds open", badLine, OldReport::kHeldOpen,
        L"result.txt: " + Widened(hexcheck_test::SystemReason(ERROR_SHARING_VIOLATION)), oldReport},
       {"a report that is the listing", badLine, OldReport::kLinkedToListing,
@@ -426,7 +426,7 @@ TEST_F(WindowProgramTest, VersionAndHelpShowAnInformationBox) {
 
   WindowRun help = RunWindowProgram(L"--help", windowDir_);
   ASSERT_TRUE(help.showedBox);
-  EXPECT_EQ(help.box.text.rfind(L"usage: hexcheckw [--help | --version]\n", 0), 0u);
+  EXPECT_EQ(help.box.text.rfind(L"usage: hexcheckw [-h | --help | --version]\n", 0), 0u);
   EXPECT_NE(help.box.text.find(L"one message in a message box"), std::wstring::npos);
   // Paragraphs that the box lays out itself: no line breaks inside a sentence.
   for (std::size_t start = 0, end = 0; end != help.box.text.npos; start = end + 1) {
@@ -448,7 +448,7 @@ TEST_F(WindowProgramTest, UnknownArgumentShowsTheUsageInAnErrorBox) {
     ASSERT_TRUE(run.showedBox);
     EXPECT_EQ(run.box.title, L"hexcheck");
     EXPECT_EQ(run.box.text.rfind(L"unexpected argument '" + argument +
-                                     L"'\n\nusage: hexcheckw [--help | --version]\n",
+                                     L"'\n\nusage: hexcheckw [-h | --help | --version]\n",
                                  0),
               0u)
         << Printable(run.box.text);
@@ -469,7 +469,7 @@ TEST_F(WindowProgramTest, ConsoleShowsMessagesInTheCharactersTheyWereWrittenIn) 
   ConsoleRun missing = RunOnAConsole(L"", dir_);
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.shown,
-            L"hexcheck: ASM.txt: " + Widened(hexcheck_test::MissingFileReason()) + L"\n")
+            L"hexcheck: " + Widened(hexcheck_test::MissingListingMessage(dir_)) + L"\n")
       << Printable(missing.shown);
 
   // The argument's é is E9 in the ANSI code pages of western Europe, a Θ or a
