@@ -478,6 +478,10 @@
   }
 
   function SetBusy(isBusy) {
+    // Cancel goes when the check ends: the focus on it goes back to where the check was asked for.
+    if (!isBusy && busyBox.contains(document.activeElement) && asked?.from?.isConnected) {
+      asked.from.focus();
+    }
     busy = isBusy;
     SetUsable(checkText, !isBusy);
     SetUsable(saveButton, !isBusy && run !== null && run.report !== null);
@@ -491,7 +495,7 @@
   function Check(bytes, name, editorText = null) {
     if (busy) return;
     PrepareBeep();
-    asked = { name, editorText, size: bytes.length };
+    asked = { name, editorText, size: bytes.length, from: document.activeElement };
     SetBusy(true);
     statusLine.textContent = `Checking ${name} (${Plural(bytes.length, "byte", "bytes")})\u2026`;
     checker.postMessage({ kind: "check", id: ++checkId, bytes: bytes.buffer, name: SingleBytes(name) },

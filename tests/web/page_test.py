@@ -799,12 +799,15 @@ class LargeListingTest(PageTest):
         path = self.folder / "big" / "ASM.txt"
         path.parent.mkdir()
         path.write_bytes(listing)
+        self.driver.execute_script("document.getElementById('listing-file').focus()")
         self.element("listing-file").send_keys(str(path))
         WebDriverWait(self.driver, 30, poll_frequency=0.02).until(
             lambda _: self.driver.execute_script("return document.getElementById('progress').value") > 0)
         self.assertFalse(self.element("busy").get_property("hidden"))
         self.element("cancel").click()
         self.assertEqual(self.text("status"), "The check of ASM.txt was cancelled: there is no report.")
+        # The focus, on Cancel as it goes, is back where the check was asked for.
+        self.assertEqual(self.driver.switch_to.active_element.get_attribute("id"), "listing-file")
         self.assertTrue(self.element("busy").get_property("hidden"))
         self.assertFalse(self.usable("save"))
         # The checker is ready for the next listing at once.
