@@ -347,18 +347,24 @@ class Bench:
         rows = []
         for lines, aim in STARTUP_AIMS:
             folder = self.make("typed", lines)
-            ours, theirs = [], []
+            ours, theirs, others = [], [], []
+            commands = [(ours, self.hexcheck), (theirs, CAT)]
+            if self.versus:
+                commands.append((others, self.versus))
             for round_ in range(runs):
-                pair = [(ours, self.hexcheck), (theirs, CAT)]
-                for times, command in pair if round_ % 2 == 0 else reversed(pair):
+                # Each first in turn.
+                shift = round_ % len(commands)
+                for times, command in commands[shift:] + commands[:shift]:
                     times.append(self.timed(command, folder, command))
             ratios = [a / b for a, b in zip(ours, theirs)]
             rows.append((lines, statistics.median(ours), statistics.median(theirs),
                          statistics.median(ratios), aim))
+            self.versus_row(f"the whole process on {lines:,} typed lines", ours, others)
             shutil.rmtree(folder)
         print()
-        print(f"the whole process on short typed listings: hexcheck and `sh -c '{CAT}'`, "
-              f"started the same way, in turn first; medians of {runs} rounds")
+        print(f"the whole process on short typed listings: hexcheck and `sh -c '{CAT}'`"
+              f"{' (and the other build)' if self.versus else ''}, started the same way, "
+              f"each first in turn; medians of {runs} rounds")
         print()
         print("| lines | hexcheck ms | cat ms | ratio of the medians | median of the rounds' ratios "
               "| aim |")
