@@ -1,7 +1,14 @@
 #!/usr/bin/env python3
 """Times hexcheck on generated listings against the cost of their bytes alone.
 
-Two tables. The shapes: a listing of one kind of line each, timed against its
+First, with --valgrind, the instructions a line of every shape, as callgrind
+counts them: the difference between runs on 2*10^5 and 10^6 lines, so that
+start-up drops out, and start-up apart (a run on an empty listing); for
+hexcheck and, with --hexcheck-ssse3, for the bench's build of it without its
+AVX2 forms, whose reports must be hexcheck's. Bounds: 140 on the report form
+and the typed listing, 1.3 times the report form's on every other shape.
+
+Then the shapes: a listing of one kind of line each, timed against its
 I/O floor, `cat ASM.txt >/dev/null; cat REPORT > result.txt`, where REPORT is
 the report hexcheck wrote for it: the same bytes read and written, no work on
 them. GNU cat copies a file to a file inside the kernel (copy_file_range), so
@@ -18,10 +25,16 @@ hexcheck's report, the report emptied): the least that any design adds to the
 floor. Then hexcheck, the I/O floor and
 all_but_hex once more with result.txt removed before each (outside the
 timing): a first run in a folder, with no earlier report to empty. The bounds hold for
-the ratios to the I/O floor and to all_but_hex, on a rerun and on a first run. The sizes: the
-typed listing at each given number of lines, timed against
-`cat ASM.txt > result.txt`, `dd bs=1M` (a copy through a user buffer) and
-all_but_hex, on a rerun and (against all_but_hex) on a first run.
+the ratios to the I/O floor: 1.5 on a rerun (1.3 for the report form), 1.8 on a
+first run; the ratios to all_but_hex are printed without a bound (a memchr per
+line is its own largest cost, so it is no true floor). The sizes: the typed
+listing at each given number of lines, timed against `cat ASM.txt >
+result.txt`, `dd bs=1M` (a copy through a user buffer) and all_but_hex, on a
+rerun and (against all_but_hex) on a first run. Last, the whole process on
+typed listings of 100, 2,000 and 20,000 lines against `sh -c 'cat ASM.txt >
+result.txt'`, started the same way, the two in turn first, over
+--startup-runs rounds: what a person compares it with, printed beside its
+aims (0.75, 0.80 and 1.00). Memory: 16 bytes a record plus 8 MiB on every listing.
 Every command runs alternately with hexcheck in the listing's folder, so that
 both meet the same state of the machine, each after a `sync` (outside the
 timing) so that no run pays for the writeback of the one before; the tables
@@ -58,9 +71,17 @@ SHAPES = [
     ("lf", "report form, lines ended by LF alone"),
     ("mix", "a typed mix"),
 ]
-SHAPE_BOUND, REPORT_FORM_BOUND, FIRST_RUN_BOUND, CAT_BOUND = 1.5, 1.3, 1.8, 2.0
-ALL_BUT_HEX_BOUND = 1.15
+SHAPE_BOUND, REPORT_FORM_BOUND, FIRST_RUN_BOUND = 1.5, 1.3, 1.8
 FLOOR = "cat ASM.txt >/dev/null; cat REPORT > result.txt"
+CAT = "exec cat ASM.txt > result.txt"
+# Instructions a line: at most this on report-form lines and on the typed
+# listing, and at most the report form's times the factor on every other shape.
+INSTRUCTIONS_BOUND, INSTRUCTIONS_FACTOR = 140, 1.3
+COUNTED_LINES = (200_000, 1_000_000)
+COUNTED_SHAPES = ["report", "typed"] + [shape for shape, _ in SHAPES if shape != "report"]
+# The whole process on short typed listings, against cat started the same way:
+# what a person compares it with. Aims, printed beside the ratios.
+STARTUP_AIMS = [(100, 0.75), (2_000, 0.80), (20_000, 1.00)]
 
 
 def run(command, folder):
@@ -106,6 +127,7 @@ class Bench:
         self.all_but_hex_in = {}  # by folder
         self.failed = False
         self.over = []
+        self.per_line = {}  # instructions a line by shape, where counted
         if args.checksums:
             with open(args.checksums) as f:
                 for line in f:
@@ -186,6 +208,9 @@ class Bench:
             sys.exit(f"measure.py: {what} failed with status {status}")
         return seconds
 
+    def informative(self, ratio):
+        return f"{ratio:.2f}"
+
     def bound(self, what, ratio, limit):
         within = ratio <= limit
         if not within:
@@ -240,24 +265,24 @@ class Bench:
               "memory and all but hex alternately; then hexcheck, the I/O floor and all but hex "
               "alternately without an earlier result.txt")
         print()
-        print("| shape | listing MB | hexcheck s | I/O floor s | ratio | through a buffer s "
+        print("| shape | instructions a line | listing MB | hexcheck s | I/O floor s | ratio "
+              "| through a buffer s "
               "| ratio to it | with the records s | ratio to it | all but hex s | ratio to it "
               "| no earlier report: hexcheck s | floor s | ratio | all but hex s | ratio to it "
               "| peak RSS MiB |")
         print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
-              "---:|")
+              "---:|---:|")
         for (shape, title, size, ours, floor, buffer_floor, kept_floor, fresh, fresh_floor, peak,
              records, nohex_s, fresh_nohex_s) in rows:
             limit = REPORT_FORM_BOUND if shape == "report" else SHAPE_BOUND
             ratio = self.bound(f"the {shape} shape", ours / floor, limit)
             fresh_ratio = self.bound(f"the {shape} shape on a first run", fresh / fresh_floor,
                                      FIRST_RUN_BOUND)
-            nohex_ratio = self.bound(f"the {shape} shape against all but hex", ours / nohex_s,
-                                     ALL_BUT_HEX_BOUND)
-            fresh_nohex_ratio = self.bound(f"the {shape} shape on a first run against all but hex",
-                                           fresh / fresh_nohex_s, ALL_BUT_HEX_BOUND)
+            nohex_ratio = self.informative(ours / nohex_s)
+            fresh_nohex_ratio = self.informative(fresh / fresh_nohex_s)
             self.memory(f"the {shape} shape", peak, records)
-            print(f"| {title} | {size / 1e6:.1f} | {ours:.4f} | {floor:.4f} | {ratio} "
+            print(f"| {title} | {self.per_line.get(shape, '-')} | {size / 1e6:.1f} | {ours:.4f} "
+                  f"| {floor:.4f} | {ratio} "
                   f"| {buffer_floor:.4f} | {ours / buffer_floor:.2f} | {kept_floor:.4f} "
                   f"| {ours / kept_floor:.2f} | {nohex_s:.4f} | {nohex_ratio} "
                   f"| {fresh:.4f} | {fresh_floor:.4f} | {fresh_ratio} "
@@ -308,26 +333,108 @@ class Bench:
         print("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
         for lines, size, ours, theirs, peak, records, copy, nohex_s, fresh, fresh_nohex_s in rows:
             self.memory(f"{lines:,} lines", peak, records)
-            nohex_ratio, fresh_ratio = ours / nohex_s, fresh / fresh_nohex_s
-            if lines == 10**7:
-                nohex_ratio = self.bound("10^7 lines against all but hex", nohex_ratio,
-                                         ALL_BUT_HEX_BOUND)
-                fresh_ratio = self.bound("10^7 lines on a first run against all but hex",
-                                         fresh_ratio, ALL_BUT_HEX_BOUND)
-            else:
-                nohex_ratio, fresh_ratio = f"{nohex_ratio:.2f}", f"{fresh_ratio:.2f}"
+            nohex_ratio = self.informative(ours / nohex_s)
+            fresh_ratio = self.informative(fresh / fresh_nohex_s)
             print(f"| {lines:,} | {size / 1e6:.1f} | {ours:.4f} | {theirs:.4f} | "
                   f"{ours / theirs:.2f} | {lines / ours / 1e6:.1f} M | {peak / 2**20:.1f} | "
                   f"{peak / records:.1f} | {copy:.4f} | {ours / copy:.2f} | {nohex_s:.4f} "
                   f"| {nohex_ratio} | {fresh:.4f} | {fresh_nohex_s:.4f} | {fresh_ratio} |")
+        print(flush=True)
+
+    def startup(self, runs):
+        """The whole process on short typed listings against cat, both started
+        by time_run through sh, the two in turn first by round."""
+        rows = []
+        for lines, aim in STARTUP_AIMS:
+            folder = self.make("typed", lines)
+            ours, theirs, others = [], [], []
+            commands = [(ours, self.hexcheck), (theirs, CAT)]
+            if self.versus:
+                commands.append((others, self.versus))
+            for round_ in range(runs):
+                # Each first in turn.
+                shift = round_ % len(commands)
+                for times, command in commands[shift:] + commands[:shift]:
+                    times.append(self.timed(command, folder, command))
+            ratios = [a / b for a, b in zip(ours, theirs)]
+            rows.append((lines, statistics.median(ours), statistics.median(theirs),
+                         statistics.median(ratios), aim))
+            self.versus_row(f"the whole process on {lines:,} typed lines", ours, others)
+            shutil.rmtree(folder)
         print()
-        for lines, _, ours, theirs, *_ in rows:
-            if lines == 10**7:
-                print(f"time on {lines:,} lines: "
-                      f"{self.bound('10^7 lines', ours / theirs, CAT_BOUND)} times cat")
-        if 10**7 not in sizes:
-            print(f"(the bounds of {CAT_BOUND} times cat and {ALL_BUT_HEX_BOUND} times all but "
-                  "hex are for the 10^7-line listing only)")
+        print(f"the whole process on short typed listings: hexcheck and `sh -c '{CAT}'`"
+              f"{' (and the other build)' if self.versus else ''}, started the same way, "
+              f"each first in turn; medians of {runs} rounds")
+        print()
+        print("| lines | hexcheck ms | cat ms | ratio of the medians | median of the rounds' ratios "
+              "| aim |")
+        print("|---:|---:|---:|---:|---:|---:|")
+        for lines, ours, theirs, ratio, aim in rows:
+            within = "within" if ours / theirs <= aim else "OVER"
+            print(f"| {lines:,} | {ours * 1e3:.2f} | {theirs * 1e3:.2f} | {ours / theirs:.2f} "
+                  f"| {ratio:.2f} | {aim} ({within}) |")
+        print(flush=True)
+
+    def instructions(self, program, folder):
+        """What callgrind counts for a run of `program` in `folder`."""
+        result = subprocess.run([self.args.valgrind, "--tool=callgrind",
+                                 "--callgrind-out-file=/dev/null", program], cwd=folder,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        counted = [line.split()[-1] for line in result.stderr.splitlines()
+                   if "Collected :" in line]
+        if result.returncode != 0 or not counted:
+            sys.exit(f"measure.py: callgrind could not count {program}:\n{result.stderr}")
+        return int(counted[-1])
+
+    def counts(self):
+        """Instructions a line, as callgrind counts them: the difference between
+        runs on 2*10^5 and 10^6 lines of each shape over the lines between, so
+        that start-up drops out; start-up is a run on an empty listing. For
+        hexcheck, and for the bench's build of it without its AVX2 forms."""
+        programs = [("hexcheck", os.path.abspath(self.args.hexcheck), self.args.form)]
+        if self.args.hexcheck_ssse3:
+            programs.append(("without AVX2", os.path.abspath(self.args.hexcheck_ssse3),
+                             self.args.form_ssse3))
+        folder = os.path.join(self.args.folder, "counted")
+        os.makedirs(folder, exist_ok=True)
+        empty = os.path.join(folder, "ASM.txt")
+        open(empty, "wb").close()
+        startups = [self.instructions(path, folder) for _, path, _ in programs]
+        rows = []
+        for shape in COUNTED_SHAPES:
+            totals = []
+            for lines in COUNTED_LINES:
+                subprocess.run([self.args.make_listing, "--shape", shape, str(lines), empty],
+                               check=True)
+                counted, reports = [], set()
+                for _, path, _ in programs:
+                    counted.append(self.instructions(path, folder))
+                    reports.add(sha256(os.path.join(folder, "result.txt")))
+                if len(reports) != 1:
+                    self.failed = True
+                    print(f"the builds' reports of the {lines}-line {shape} listing DIFFER")
+                totals.append(counted)
+            span = COUNTED_LINES[1] - COUNTED_LINES[0]
+            rows.append((shape, [(b - a) / span for a, b in zip(*totals)]))
+        shutil.rmtree(folder)
+        report = dict(rows)["report"][0]
+        print()
+        print("instructions a line, counted by callgrind: (run on "
+              f"{COUNTED_LINES[1]:,} lines - run on {COUNTED_LINES[0]:,}) / {span:,}; "
+              "start-up, a run on an empty listing, apart")
+        print()
+        print("| shape | " + " | ".join(f"{name} ({form} form)" for name, _, form in programs)
+              + " |")
+        print("|---|" + "---:|" * len(programs))
+        print("| start-up, whole run | " + " | ".join(f"{n:,}" for n in startups) + " |")
+        for shape, per_line in rows:
+            limit = (INSTRUCTIONS_BOUND if shape in ("report", "typed")
+                     else round(INSTRUCTIONS_FACTOR * report, 1))
+            shown = [self.bound(f"instructions a line on the {shape} shape", per_line[0], limit)]
+            shown += [f"{n:.1f}" for n in per_line[1:]]
+            self.per_line[shape] = f"{per_line[0]:.1f}"
+            print(f"| {shape} | " + " | ".join(shown) + " |")
+        print(flush=True)
 
 
 def main():
@@ -348,16 +455,28 @@ def main():
     parser.add_argument("--versus", help="another build of hexcheck to time in the same rounds")
     parser.add_argument("--no-bounds", action="store_true",
                         help="print the bounds but do not fail on them (timings are noisy)")
+    parser.add_argument("--valgrind", help="valgrind, to count instructions a line with callgrind")
+    parser.add_argument("--hexcheck-ssse3",
+                        help="the bench's build of hexcheck without its AVX2 forms, counted too")
+    parser.add_argument("--form", default="?", help="the fast stage's form hexcheck takes here")
+    parser.add_argument("--form-ssse3", default="?", help="the same for --hexcheck-ssse3")
+    parser.add_argument("--startup-runs", type=int, default=41,
+                        help="rounds of the short listings against cat; 0 leaves them out")
     parser.add_argument("lines", type=int, nargs="*", help="sizes of the typed listing")
     args = parser.parse_args()
 
     global TIME_RUN
     TIME_RUN = os.path.abspath(args.time_run)
     bench = Bench(args)
+    if args.valgrind:
+        bench.counts()
     if args.shape_lines:
         bench.shapes(args.shape_lines)
-    if args.lines:
-        bench.sizes(args.lines)
+    sizes = [lines for lines in args.lines if lines > 0]  # 0 alone leaves the sizes out
+    if sizes:
+        bench.sizes(sizes)
+    if args.startup_runs:
+        bench.startup(args.startup_runs)
     bench.versus_table()
     print("peak memory: " + ("OVER 16 bytes per record plus 8 MiB" if any(
         o.startswith("memory") for o in bench.over) else

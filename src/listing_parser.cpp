@@ -40,8 +40,11 @@ void RecordList::Reset() {
 void RecordList::AddChunk() {
   void* chunk = ::operator new (kChunkBytes, std::align_val_t{kChunkBytes});
   chunks_.emplace_back(static_cast<ListingRecord*>(chunk));
-  // Without huge pages each 4 KiB page of a long run is a fault of its own.
-  AdviseHugePages(chunk, kChunkBytes);
+  // Without huge pages each 4 KiB page of a long run is a fault of its own;
+  // the first chunk goes without, as zeroing a huge page took a short
+  // listing's run longer than the few pages it uses.
+  if (chunks_.size() > 1)
+    AdviseHugePages(chunk, kChunkBytes);
   next_ = static_cast<ListingRecord*>(chunk);
   chunk_end_ = next_ + kChunkRecords;
 }

@@ -11,7 +11,7 @@ namespace {
 std::string Usage() {
   // Paragraphs of one line each: the console breaks them to its width, a box to its own.
   return std::string("usage: ") + MainMod::kProgramName +
-         " [--help | --version]\n"
+         " [-h | --help | --version]\n"
          "\n"
          "Reads the listing ASM.txt in the current folder and writes the report result.txt.\n"
          "\n"
@@ -31,18 +31,23 @@ std::string Usage() {
          MainMod::kWhereMessagesAppear + "), 2 usage error.\n";
 }
 
+// -h too: people try it first.
+bool IsHelp(const char* arg) {
+  return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   MainMod::UseBinaryStandardStreams();
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0)
+  if (argc == 2 && IsHelp(argv[1]))
     return MainMod::ShowInformation(Usage());
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
     return MainMod::ShowInformation("hexcheck " HEXCHECK_VERSION "\n");
   if (argc > 1) {
     // Either option alone is fine, so the unexpected one is the first other or the second.
     const char* unexpected = argv[1];
-    if (std::strcmp(unexpected, "--help") == 0 || std::strcmp(unexpected, "--version") == 0) {
+    if (IsHelp(unexpected) || std::strcmp(unexpected, "--version") == 0) {
       unexpected = argv[2];
     }
     MainMod::ShowUsageError(std::string("unexpected argument '") + unexpected + "'", Usage());

@@ -18,9 +18,14 @@ inline bool HasSsse3() {
 }
 
 inline bool HasAvx2() {
+#ifdef HEXCHECK_WITHOUT_AVX2
+  // A build of the bench's own, that counts the SSSE3 forms where the processor has AVX2.
+  return false;
+#else
   static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
                           __builtin_cpu_supports("bmi2");
   return has;
+#endif
 }
 #endif
 

@@ -244,9 +244,6 @@
         Draw();
         return drawn.get(i);
       },
-      Row(i) {
-        return drawn.get(i);
-      },
       Each(use) {
         drawn.forEach(use);
       },
@@ -268,7 +265,6 @@
   // Appends `text` to `element`: a code-0 note as a dim dot, and the part
   // from `from` to `to` marked as found.
   function AppendText(element, text, offset, from = -1, to = -1) {
-    let at = 0;
     const pieces = [];
     if (from < to && from < offset + text.length && to > offset) {
       const a = Math.max(0, from - offset), b = Math.min(text.length, to - offset);
@@ -293,7 +289,6 @@
         }
         if (part !== "") into.append(part);
       });
-      at += piece.length;
     }
   }
 
@@ -405,9 +400,7 @@
     // Focus in the list moves with the problem chosen; anywhere else it stays.
     const inList = problemList.contains(document.activeElement);
     currentProblem = (j + total) % total;
-    problems.Each((row, k) => {
-      row.firstChild.setAttribute("aria-current", String(k === currentProblem));
-    });
+    MarkProblem();
     const row = problems.Reveal(currentProblem);
     if (inList) row?.firstChild.focus({ preventScroll: true });
     if (currentProblem >= run.problems.length) {
@@ -419,6 +412,12 @@
     const i = run.problems[currentProblem];
     GoToReportLine(i);
     RevealInEditor(run.listingLines[i]);
+  }
+
+  function MarkProblem() {
+    problems.Each((row, k) => {
+      row.firstChild.setAttribute("aria-current", String(k === currentProblem));
+    });
   }
 
   function StepProblem(step) {
@@ -479,6 +478,10 @@
   }
 
   function SetBusy(isBusy) {
+    // Cancel goes when the check ends: the focus on it goes back to where the check was asked for.
+    if (!isBusy && busyBox.contains(document.activeElement) && asked?.from?.isConnected) {
+      asked.from.focus();
+    }
     busy = isBusy;
     SetUsable(checkText, !isBusy);
     SetUsable(saveButton, !isBusy && run !== null && run.report !== null);
@@ -492,7 +495,7 @@
   function Check(bytes, name, editorText = null) {
     if (busy) return;
     PrepareBeep();
-    asked = { name, editorText, size: bytes.length };
+    asked = { name, editorText, size: bytes.length, from: document.activeElement };
     SetBusy(true);
     statusLine.textContent = `Checking ${name} (${Plural(bytes.length, "byte", "bytes")})\u2026`;
     checker.postMessage({ kind: "check", id: ++checkId, bytes: bytes.buffer, name: SingleBytes(name) },
@@ -655,27 +658,40 @@
     }
   }
 
+  const LowerCase = (b) => (b >= 0x41 && b <= 0x5a ? b | 0x20 : b);
+
+  // Where `needle` (in lower case) stands in `bytes`, letters in either case:
+  // the first place from `from` on, or with a `step` of -1 the last up to it; -1 for none.
+  function Scan(bytes, needle, from, step) {
+    const first = needle[0];
+    const upper = first >= 0x61 && first <= 0x7a ? first - 0x20 : -1;
+    // The browser's own search for one byte finds the places worth comparing.
+    const next = (byte, at) => (byte < 0 || at < 0 ? -1
+      : step > 0 ? bytes.indexOf(byte, at) : bytes.lastIndexOf(byte, at));
+    let a = next(first, from), b = next(upper, from);
+    while (a >= 0 || b >= 0) {
+      const at = a < 0 ? b : b < 0 ? a : step > 0 ? Math.min(a, b) : Math.max(a, b);
+      let k = 1;
+      while (k < needle.length && LowerCase(bytes[at + k]) === needle[k]) k++;
+      if (k === needle.length && at + k <= bytes.length) return at;
+      if (at === a) a = next(first, at + step);
+      else b = next(upper, at + step);
+    }
+    return -1;
+  }
+
   // Finds the search text in the report's bytes, from the place found last,
-  // so that lines not drawn are searched too; letters in either case.
+  // so that lines not drawn are searched too; round from the end to the start.
   function Find(step) {
     if (run === null || run.report === null) return;
     const wanted = searchText.value;
     if (wanted === "") return;
     const needle = SingleBytes(wanted.toLowerCase());
-    const lower = (b) => (b >= 0x41 && b <= 0x5a ? b | 0x20 : b);
-    const bytes = run.report;
-    const size = bytes.length, n = needle.length;
+    const size = run.report.length;
     const last = hit !== null && hit.text === wanted ? run.starts[hit.line] + hit.at : -1;
-    let from = last < 0 ? (step > 0 ? run.starts[Math.max(currentLine, 0)] : size - n) : last + step;
-    let found = -1;
-    for (let tried = 0; tried <= size && found < 0; tried++) {
-      if (from > size - n) from = 0;
-      if (from < 0) from = size - n;
-      let k = 0;
-      while (k < n && lower(bytes[from + k]) === needle[k]) k++;
-      if (k === n) found = from;
-      else from += step;
-    }
+    const from = last >= 0 ? last + step : step > 0 ? run.starts[Math.max(currentLine, 0)] : size - 1;
+    let found = Scan(run.report, needle, from, step);
+    if (found < 0) found = Scan(run.report, needle, step > 0 ? 0 : size - 1, step);
     if (found < 0) {
       hit = null;
       searchNote.textContent = `"${wanted}" is not in result.txt.`;
@@ -688,8 +704,9 @@
       if (run.starts[middle] <= found) low = middle;
       else high = middle - 1;
     }
-    hit = { text: wanted, line: low, at: found - run.starts[low], size: n };
+    hit = { text: wanted, line: low, at: found - run.starts[low], size: needle.length };
     currentProblem = -1;
+    MarkProblem();
     GoToReportLine(low);
     searchNote.textContent = `Found on report line ${(low + 1).toLocaleString("en")}.`;
   }

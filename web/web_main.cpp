@@ -78,6 +78,10 @@ struct Outline : MainMod::LineOutcomes {
     std::uint32_t Number;
     std::string Text;
   };
+  const std::vector<NumberedText>& Texts(int list) const {
+    return list == 0 ? Failures : FailingLines;
+  }
+
   bool KeepReportLines;
   std::vector<std::uint32_t> RecordLines;  // the listing line of each record
   std::vector<std::uint32_t> ReportLineStarts;
@@ -159,29 +163,19 @@ EMSCRIPTEN_KEEPALIVE const char* OutlineReportLines() {
 EMSCRIPTEN_KEEPALIVE std::size_t OutlineReportLinesSize() {
   return Outlined->ReportLines.size();
 }
-EMSCRIPTEN_KEEPALIVE std::size_t OutlineFailureCount() {
-  return Outlined->Failures.size();
+/// The numbered texts of the outline: its failing lines' messages (`list`
+/// 0), and the first failing line with the lines before it (`list` 1).
+EMSCRIPTEN_KEEPALIVE std::size_t OutlineTextCount(int list) {
+  return Outlined->Texts(list).size();
 }
-EMSCRIPTEN_KEEPALIVE std::uint32_t OutlineFailureLine(std::size_t i) {
-  return Outlined->Failures[i].Number;
+EMSCRIPTEN_KEEPALIVE std::uint32_t OutlineTextLine(int list, std::size_t i) {
+  return Outlined->Texts(list)[i].Number;
 }
-EMSCRIPTEN_KEEPALIVE const char* OutlineFailureMessage(std::size_t i) {
-  return Outlined->Failures[i].Text.data();
+EMSCRIPTEN_KEEPALIVE const char* OutlineText(int list, std::size_t i) {
+  return Outlined->Texts(list)[i].Text.data();
 }
-EMSCRIPTEN_KEEPALIVE std::size_t OutlineFailureMessageSize(std::size_t i) {
-  return Outlined->Failures[i].Text.size();
-}
-EMSCRIPTEN_KEEPALIVE std::size_t OutlineFailingLineCount() {
-  return Outlined->FailingLines.size();
-}
-EMSCRIPTEN_KEEPALIVE std::uint32_t OutlineFailingLineNumber(std::size_t i) {
-  return Outlined->FailingLines[i].Number;
-}
-EMSCRIPTEN_KEEPALIVE const char* OutlineFailingLineText(std::size_t i) {
-  return Outlined->FailingLines[i].Text.data();
-}
-EMSCRIPTEN_KEEPALIVE std::size_t OutlineFailingLineSize(std::size_t i) {
-  return Outlined->FailingLines[i].Text.size();
+EMSCRIPTEN_KEEPALIVE std::size_t OutlineTextSize(int list, std::size_t i) {
+  return Outlined->Texts(list)[i].Text.size();
 }
 EMSCRIPTEN_KEEPALIVE void ReleaseOutline() {
   Outlined.reset();

@@ -60,25 +60,23 @@
     const records = Module._OutlineRecordCount();
     const outline = {
       recordLines: Uint32s(Module._OutlineRecordLines(), records),
-      failures: [],
-      failingLines: [],
     };
     if (keepReportLines) {
       outline.reportLineStarts = Uint32s(Module._OutlineReportLineStarts(), records);
       outline.reportLines = Text(Module._OutlineReportLines(), Module._OutlineReportLinesSize());
     }
-    for (let i = 0; i < Module._OutlineFailureCount(); i++) {
-      outline.failures.push({
-        line: Module._OutlineFailureLine(i),
-        message: Text(Module._OutlineFailureMessage(i), Module._OutlineFailureMessageSize(i)),
-      });
-    }
-    for (let i = 0; i < Module._OutlineFailingLineCount(); i++) {
-      outline.failingLines.push({
-        line: Module._OutlineFailingLineNumber(i),
-        text: Text(Module._OutlineFailingLineText(i), Module._OutlineFailingLineSize(i)),
-      });
-    }
+    const texts = (list, name) => {
+      const all = [];
+      for (let i = 0; i < Module._OutlineTextCount(list); i++) {
+        all.push({
+          line: Module._OutlineTextLine(list, i),
+          [name]: Text(Module._OutlineText(list, i), Module._OutlineTextSize(list, i)),
+        });
+      }
+      return all;
+    };
+    outline.failures = texts(0, "message");
+    outline.failingLines = texts(1, "text");
     Module._ReleaseOutline();
     return outline;
   }

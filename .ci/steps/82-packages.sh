@@ -42,6 +42,11 @@ for target in amd64:x86_64:x86-64 arm64:aarch64:'ARM aarch64'; do
   unversioned=$(sed 's/, /\n/g' <<<"$depends" | grep -Ev '^[a-z0-9.+-]+ \(>= [0-9][^)]*\)$' || true)
   [ -z "$unversioned" ] ||
     { echo "82-packages: $deb: Depends: $depends: $unversioned has no version" >&2; exit 1; }
+  # The C++ runtime is linked into the program.
+  if grep -Eq '(^|, )libstdc\+\+' <<<"$depends"; then
+    echo "82-packages: $deb: Depends: $depends names the C++ runtime, which is linked in" >&2
+    exit 1
+  fi
   twice=$(sed 's/, /\n/g; s/ (.*//' <<<"$depends" | sort | uniq -d)
   [ -z "$twice" ] || { echo "82-packages: $deb: Depends: $depends names $twice twice" >&2; exit 1; }
   if grep -Eq 'cross|:' <<<"$depends"; then

@@ -1,5 +1,6 @@
 #include "platform/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +8,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "listing_not_found.h"
 #include "run_failure.h"
 
 namespace MainMod {
@@ -37,6 +40,34 @@ void CloseChecked(int& fd, const std::string& name) {
   // The descriptor is released even when close is interrupted; retrying could close another file.
   if (result != 0 && errno != EINTR)
     FailWithErrno(name, errno);
+}
+
+/// The current folder's path, or "" where it cannot be told.
+std::string CurrentFolder() {
+  std::vector<char> buffer(256);
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE)
+      return {};
+    buffer.resize(buffer.size() * 2);
+  }
+  return buffer.data();
+}
+
+/// The first file of the current folder, in byte order, named `name` in another case, or "".
+std::string InAnotherCase(const std::string& name) {
+  std::string found;
+  DIR* folder = ::opendir(".");
+  if (folder == nullptr)
+    return found;
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string_view candidate = entry->d_name;
+    struct stat info;
+    if (IsInAnotherCase(candidate, name) && (found.empty() || candidate < found) &&
+        ::stat(entry->d_name, &info) == 0 && S_ISREG(info.st_mode))
+      found = candidate;
+  }
+  ::closedir(folder);
+  return found;
 }
 
 }  // namespace
@@ -75,8 +106,15 @@ void FileSink::Close() {
 
 std::unique_ptr<FileSource> OpenListing(const std::string& name) {
   int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    FailWithErrno(name, errno);
+  if (fd < 0) {
+    const int error = errno;
+    // The program copied to the wrong folder, or the file named in another case.
+    if (error == ENOENT) {
+      throw RunFailure(name + ": " + std::strerror(error) +
+                       NotFoundNote(CurrentFolder(), InAnotherCase(name), name));
+    }
+    FailWithErrno(name, error);
+  }
   auto listing = std::make_unique<FileSource>(fd, name);
   struct stat info;
   if (::fstat(fd, &info) != 0)

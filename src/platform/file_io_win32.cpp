@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstring>
 
+#include "listing_not_found.h"
 #include "run_failure.h"
 
 namespace MainMod {
@@ -20,16 +21,17 @@ namespace {
   throw RunFailure(name + ": " + std::strerror(error));
 }
 
-/// The system's own text for a Win32 error code, without its line end.
-[[noreturn]] void FailWithSystemError(const std::string& name, DWORD error) {
+/// The system's own text for a Win32 error code, without its line end, then `note`.
+[[noreturn]] void FailWithSystemError(const std::string& name, DWORD error,
+                                      const std::string& note = {}) {
   char text[512];
   DWORD length = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                                   nullptr, error, 0, text, sizeof text, nullptr);
   while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r'))
     --length;
   if (length == 0)
-    throw RunFailure(name + ": system error " + std::to_string(error));
-  throw RunFailure(name + ": " + std::string(text, length));
+    throw RunFailure(name + ": system error " + std::to_string(error) + note);
+  throw RunFailure(name + ": " + std::string(text, length) + note);
 }
 
 [[noreturn]] void FailWithLastError(const std::string& name) {
@@ -41,8 +43,22 @@ bool IsFolder(const std::string& name) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+/// The current folder's path, in the ANSI code page as the messages are, or
+/// "" where it cannot be told.
+std::string CurrentFolder() {
+  DWORD size = ::GetCurrentDirectoryA(0, nullptr);
+  std::string folder(size, '\0');
+  DWORD length = size == 0 ? 0 : ::GetCurrentDirectoryA(size, folder.data());
+  folder.resize(length < size ? length : 0);
+  return folder;
+}
+
+enum class WhenMissing { kNameTheFile, kNameTheFolder };
+
 /// Opens `name` in binary mode, so that CR, LF and Ctrl-Z pass as they are.
-int OpenBinary(const std::string& name, int flags) {
+/// Where it is not there, the message names the current folder too if `missing` says so.
+int OpenBinary(const std::string& name, int flags,
+               WhenMissing missing = WhenMissing::kNameTheFile) {
   _doserrno = 0;
   int fd = ::_open(name.c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
   if (fd >= 0)
@@ -54,6 +70,10 @@ int OpenBinary(const std::string& name, int flags) {
   // The C runtime's errno says "Permission denied" for a file another program holds open
   // without sharing, and for much else; the system's own error tells which it is.
   unsigned long systemError = _doserrno;
+  // hexcheckw.exe copied to another folder than the listing's; names have no case here.
+  if ((systemError == ERROR_FILE_NOT_FOUND || systemError == ERROR_PATH_NOT_FOUND) &&
+      missing == WhenMissing::kNameTheFolder)
+    FailWithSystemError(name, systemError, NotFoundNote(CurrentFolder(), "", name));
   if (systemError != 0)
     FailWithSystemError(name, systemError);
   FailWithErrno(name, error);
@@ -139,7 +159,8 @@ void FileSink::Close() {
 }
 
 std::unique_ptr<FileSource> OpenListing(const std::string& name) {
-  auto listing = std::make_unique<FileSource>(OpenBinary(name, _O_RDONLY), name);
+  auto listing =
+      std::make_unique<FileSource>(OpenBinary(name, _O_RDONLY, WhenMissing::kNameTheFolder), name);
   struct _stat64 info;
   if (::_fstat64(listing->Descriptor(), &info) != 0)
     FailWithErrno(name, errno);

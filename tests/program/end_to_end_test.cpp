@@ -86,11 +86,35 @@ TEST_F(EndToEndTest, EmptyListingGivesEmptyReport) {
 TEST_F(EndToEndTest, MissingListingFailsBeforeTheReportIsCreated) {
   Result result = Run();
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "hexcheck: ASM.txt: " + hexcheck_test::MissingFileReason() + "\n");
+  EXPECT_EQ(result.err, "hexcheck: " + hexcheck_test::MissingListingMessage(dir_) + "\n");
   EXPECT_EQ(result.out, "");
   EXPECT_FALSE(fs::exists(Report()));
-  ExpectFailureKeepingOldReport("ASM.txt: " + hexcheck_test::MissingFileReason());
+  ExpectFailureKeepingOldReport(hexcheck_test::MissingListingMessage(dir_));
 }
+
+#ifndef _WIN32
+// Where names have case, a listing saved as asm.txt is not ASM.txt: the
+// message names the one that is there, a file, the first in byte order.
+TEST_F(EndToEndTest, MissingListingNamesTheFileOfThatNameInAnotherCase) {
+  fs::create_directory(dir_ / "ASM.TXT");
+  WriteFile(dir_ / "asm.txt", kListing);
+  WriteFile(dir_ / "Asm.TXT", kListing);
+  WriteFile(dir_ / "ASM.txt.bak", kListing);
+  const std::string folder = fs::canonical(dir_).string();
+  ExpectFailureKeepingOldReport("ASM.txt: No such file or directory (looked in " + folder +
+                                "; there is Asm.TXT: the name must be ASM.txt)");
+}
+
+// A folder's name may hold any byte but "/": a control character in it is
+// shown escaped, so that the message stays one line.
+TEST_F(EndToEndTest, MissingListingShowsTheFoldersControlCharactersEscaped) {
+  const fs::path odd = root_ / "tab\there\nnewline\x7F";
+  fs::rename(dir_, odd);
+  dir_ = odd;
+  ExpectFailureKeepingOldReport("ASM.txt: No such file or directory (looked in " +
+                                fs::canonical(root_).string() + "/tab\\x09here\\x0Anewline\\x7F)");
+}
+#endif
 
 TEST_F(EndToEndTest, ListingThatIsAFolderFailsBeforeTheReportIsTouched) {
   fs::create_directory(Listing());
@@ -317,6 +341,10 @@ TEST_F(EndToEndTest, ReportThatIsADeviceOrAPipeTakesTheReport) {
 
 TEST_F(EndToEndTest, HelpAndVersionOpenNoFile) {
   Result help = Run({"--help"});
+  const Result shortHelp = Run({"-h"});
+  EXPECT_EQ(shortHelp.status, help.status);
+  EXPECT_EQ(shortHelp.out, help.out);
+  EXPECT_EQ(shortHelp.err, help.err);
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("usage: hexcheck", 0), 0u);
   EXPECT_NE(help.out.find("ASM.txt"), std::string::npos);
@@ -348,10 +376,8 @@ TEST_F(EndToEndTest, OtherArgumentsAreUsageErrors) {
     std::vector<std::string> args;
     std::string unexpected;
   } cases[] = {
-      {{"-x"}, "-x"},
-      {{"ASM.txt"}, "ASM.txt"},
-      {{"--help", "--version"}, "--version"},
-      {{"-v", "--help"}, "-v"},
+      {{"-x"}, "-x"},           {{"ASM.txt"}, "ASM.txt"}, {{"--help", "--version"}, "--version"},
+      {{"-v", "--help"}, "-v"}, {{"-h", "-h"}, "-h"},     {{"-H"}, "-H"},
   };
   for (const Case& c : cases) {
     Result result = Run(c.args);

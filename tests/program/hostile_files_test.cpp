@@ -215,7 +215,7 @@ TEST_F(HostileFilesTest, DanglingListingLinkFailsBeforeTheReportIsTouched) {
   if (!hexcheck_test::kCanMakeSymlinks)
     GTEST_SKIP() << "symbolic links need extra rights on Windows";
   fs::create_symlink("nowhere.txt", Listing());
-  ExpectFailureKeepingOldReport("ASM.txt: " + hexcheck_test::MissingFileReason());
+  ExpectFailureKeepingOldReport(hexcheck_test::MissingListingMessage(dir_));
   EXPECT_FALSE(fs::exists(dir_ / "nowhere.txt"));
 }
 

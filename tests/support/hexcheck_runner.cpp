@@ -136,6 +136,10 @@ std::vector<std::string> BuiltProgramArgv(const fs::path& program,
 }
 #endif
 
+std::string MissingListingMessage(const fs::path& folder) {
+  return "ASM.txt: " + MissingFileReason() + " (looked in " + fs::canonical(folder).string() + ")";
+}
+
 void HexcheckFolderTest::SetUp() {
   root_ = MakeFreshFolder();
   ASSERT_FALSE(root_.empty());

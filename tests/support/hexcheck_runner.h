@@ -32,6 +32,10 @@ const char* WhyPermissionsCannotBeTested();
 /// own text, elsewhere by the C library's.
 std::string MissingFileReason();
 
+/// What hexcheck says, after "hexcheck: ", where `folder` holds no ASM.txt:
+/// the reason and the folder, as the system names it.
+std::string MissingListingMessage(const std::filesystem::path& folder);
+
 #ifdef _WIN32
 /// The system's own text for a Win32 error, without its line end.
 std::string SystemReason(unsigned long error);

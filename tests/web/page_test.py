@@ -186,6 +186,19 @@ class PageTest(unittest.TestCase):
             return None
         return self.text("failure")
 
+    def longest_gap(self, action, every_ms):
+        """The longest the page's own thread went without running a timer during `action`."""
+        self.driver.execute_script("""
+            window.longestGap = 0;
+            let last = performance.now();
+            window.ticker = setInterval(() => {
+              const now = performance.now();
+              window.longestGap = Math.max(window.longestGap, now - last);
+              last = now;
+            }, arguments[0]);""", every_ms)
+        action()
+        return self.driver.execute_script("clearInterval(window.ticker); return window.longestGap")
+
     def shown_report(self):
         """The report lines drawn, by their line number: each as it reads on the page."""
         rows = self.driver.execute_script("""
@@ -585,20 +598,13 @@ class EditorTest(PageTest):
         self.assertEqual(prevented, [[False, False], [True, True]])
 
     def longest_gap_typing(self, box, keys):
-        """The longest the page's thread went without running a timer while `keys` were typed at the end of `box`."""
+        """The longest the page's thread went without running a timer while
+        `keys` were typed at the end of `box`."""
         self.driver.execute_script("""
             const box = arguments[0];
             box.focus();
-            box.setSelectionRange(box.value.length, box.value.length);
-            window.longestGap = 0;
-            let last = performance.now();
-            window.ticker = setInterval(() => {
-              const now = performance.now();
-              window.longestGap = Math.max(window.longestGap, now - last);
-              last = now;
-            }, 10);""", box)
-        box.send_keys(keys)
-        return self.driver.execute_script("clearInterval(window.ticker); return window.longestGap")
+            box.setSelectionRange(box.value.length, box.value.length);""", box)
+        return self.longest_gap(lambda: box.send_keys(keys), 10)
 
     def test_a_long_listing_stays_smooth_to_type_in(self):
         lines = numbered_listing(5000).decode().replace("\r\n", "\n")
@@ -751,19 +757,9 @@ class LargeListingTest(PageTest):
 
     def test_a_million_lines_keep_the_page_responsive_and_save_whole(self):
         listing = large_listing(self.LINES)
-        # The longest the page's own thread went without running a timer during the run.
-        self.driver.execute_script("""
-            window.longestGap = 0;
-            let last = performance.now();
-            window.ticker = setInterval(() => {
-              const now = performance.now();
-              window.longestGap = Math.max(window.longestGap, now - last);
-              last = now;
-            }, 20);""")
         began = time.monotonic()
-        self.check_file(listing, timeout=240)
+        gap = self.longest_gap(lambda: self.check_file(listing, timeout=240), 20)
         took = time.monotonic() - began
-        gap = self.driver.execute_script("clearInterval(window.ticker); return window.longestGap")
         print(f"\n{self.LINES} lines: {took:.2f} s from choosing the file to the report shown; "
               f"the page's thread at most {gap:.0f} ms without a timer", file=sys.stderr)
         status, out, err, report = run_native(listing)
@@ -803,12 +799,15 @@ class LargeListingTest(PageTest):
         path = self.folder / "big" / "ASM.txt"
         path.parent.mkdir()
         path.write_bytes(listing)
+        self.driver.execute_script("document.getElementById('listing-file').focus()")
         self.element("listing-file").send_keys(str(path))
         WebDriverWait(self.driver, 30, poll_frequency=0.02).until(
             lambda _: self.driver.execute_script("return document.getElementById('progress').value") > 0)
         self.assertFalse(self.element("busy").get_property("hidden"))
         self.element("cancel").click()
         self.assertEqual(self.text("status"), "The check of ASM.txt was cancelled: there is no report.")
+        # The focus, on Cancel as it goes, is back where the check was asked for.
+        self.assertEqual(self.driver.switch_to.active_element.get_attribute("id"), "listing-file")
         self.assertTrue(self.element("busy").get_property("hidden"))
         self.assertFalse(self.usable("save"))
         # The checker is ready for the next listing at once.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hexcheck_runner.h"
@@ -265,7 +266,31 @@ std::wstring ConsoleText(HANDLE console, COORD from, COORD to, SHORT width) {
 struct ConsoleRun {
   std::wstring shown;  // what the console shows, rows joined by line ends
   int status = -1;
+  SHORT width = 0;  // of the console, in cells
 };
+
+/// `text` as a console `width` cells wide shows it from a row's start, as
+/// ConsoleText reads it back: each line broken into rows of that width.
+std::wstring AsConsoleRows(std::wstring_view text, SHORT width) {
+  std::wstring rows;
+  for (std::size_t start = 0; start <= text.size();) {
+    std::size_t end = std::min(text.find(L'\n', start), text.size());
+    std::wstring_view line = text.substr(start, end - start);
+    do {
+      std::wstring row(line.substr(0, static_cast<std::size_t>(width)));
+      row.erase(row.find_last_not_of(L' ') + 1);
+      rows += row;
+      line.remove_prefix(std::min(line.size(), static_cast<std::size_t>(width)));
+      if (!line.empty())
+        rows += L"\n";
+    } while (!line.empty());
+    if (end == text.size())
+      break;
+    rows += L"\n";
+    start = end + 1;
+  }
+  return rows;
+}
 
 ConsoleRun RunOnAConsole(const std::wstring& args, const fs::path& dir) {
   ConsoleRun run;
@@ -299,6 +324,7 @@ ConsoleRun RunOnAConsole(const std::wstring& args, const fs::path& dir) {
       ::GetConsoleScreenBufferInfo(console, &after);
       run.shown =
           ConsoleText(console, before.dwCursorPosition, after.dwCursorPosition, before.dwSize.X);
+      run.width = before.dwSize.X;
     }
   }
   for (HANDLE handle : {console, null}) {
@@ -368,7 +394,7 @@ TEST_F(WindowProgramTest, FailuresShowTheConsoleMessageInAnErrorBox) {
     const char* what;
     std::string listing;  // empty: no ASM.txt
     OldReport report;
-    std::wstring message;
+    std::wstring message;  // empty: the missing listing's, which names the folder
     std::string reportAfter;
   } cases[] = {
       {"a failing line", badLine, OldReport::kPlain,
@@ -381,8 +407,7 @@ TEST_F(WindowProgramTest, FailuresShowTheConsoleMessageInAnErrorBox) {
       {"a failing line of a file whose lines end with LF", "TITLE\n0300: 01\n0308: 01 1A9\n",
        OldReport::kPlain, L"ASM.txt:3: byte value 1A9 does not fit in a byte",
        "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n"},
-      {"a missing listing", "", OldReport::kPlain,
-       L"ASM.txt: " + Widened(hexcheck_test::MissingFileReason()), oldReport},
+      {"a missing listing", "", OldReport::kPlain, L"", oldReport},
       {"a report another program holds open", badLine, OldReport::kHeldOpen,
        L"result.txt: " + Widened(hexcheck_test::SystemReason(ERROR_SHARING_VIOLATION)), oldReport},
       {"a report that is the listing", badLine, OldReport::kLinkedToListing,
@@ -407,14 +432,17 @@ TEST_F(WindowProgramTest, FailuresShowTheConsoleMessageInAnErrorBox) {
         ASSERT_NE(held.back(), INVALID_HANDLE_VALUE);
       }
     }
-    ExpectBox(L"", true, c.message);
+    const auto messageIn = [&](const fs::path& dir) {
+      return c.message.empty() ? Widened(hexcheck_test::MissingListingMessage(dir)) : c.message;
+    };
+    ExpectBox(L"", true, messageIn(windowDir_));
     EXPECT_EQ(status_, 1);
     hexcheck_test::RunResult console = Run();
     for (HANDLE handle : held)
       ::CloseHandle(handle);
 
     EXPECT_EQ(console.status, 1);
-    EXPECT_EQ(Widened(console.err), L"hexcheck: " + c.message + L"\n");
+    EXPECT_EQ(Widened(console.err), L"hexcheck: " + messageIn(dir_) + L"\n");
     EXPECT_EQ(ReadFile(WindowReport()), c.reportAfter);
     EXPECT_EQ(ReadFile(Report()), c.reportAfter);
   }
@@ -426,7 +454,7 @@ TEST_F(WindowProgramTest, VersionAndHelpShowAnInformationBox) {
 
   WindowRun help = RunWindowProgram(L"--help", windowDir_);
   ASSERT_TRUE(help.showedBox);
-  EXPECT_EQ(help.box.text.rfind(L"usage: hexcheckw [--help | --version]\n", 0), 0u);
+  EXPECT_EQ(help.box.text.rfind(L"usage: hexcheckw [-h | --help | --version]\n", 0), 0u);
   EXPECT_NE(help.box.text.find(L"one message in a message box"), std::wstring::npos);
   // Paragraphs that the box lays out itself: no line breaks inside a sentence.
   for (std::size_t start = 0, end = 0; end != help.box.text.npos; start = end + 1) {
@@ -448,7 +476,7 @@ TEST_F(WindowProgramTest, UnknownArgumentShowsTheUsageInAnErrorBox) {
     ASSERT_TRUE(run.showedBox);
     EXPECT_EQ(run.box.title, L"hexcheck");
     EXPECT_EQ(run.box.text.rfind(L"unexpected argument '" + argument +
-                                     L"'\n\nusage: hexcheckw [--help | --version]\n",
+                                     L"'\n\nusage: hexcheckw [-h | --help | --version]\n",
                                  0),
               0u)
         << Printable(run.box.text);
@@ -468,8 +496,11 @@ TEST_F(WindowProgramTest, ConsoleShowsMessagesInTheCharactersTheyWereWrittenIn) 
   }
   ConsoleRun missing = RunOnAConsole(L"", dir_);
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.shown,
-            L"hexcheck: ASM.txt: " + Widened(hexcheck_test::MissingFileReason()) + L"\n")
+  // Longer than a console's row, with the folder's name.
+  EXPECT_EQ(
+      missing.shown,
+      AsConsoleRows(L"hexcheck: " + Widened(hexcheck_test::MissingListingMessage(dir_)) + L"\n",
+                    missing.width))
       << Printable(missing.shown);
 
   // The argument's é is E9 in the ANSI code pages of western Europe, a Θ or a
