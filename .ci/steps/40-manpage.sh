@@ -14,7 +14,7 @@ lint=$(mandoc -Tlint "$page" 2>&1 || true)
 lint=$(groff -man -ww -z "$page" 2>&1 || true)
 [ -z "$lint" ] || { echo "$lint" >&2; echo "40-manpage: groff -man -ww -z is not clean" >&2; exit 1; }
 
-version=$(sed -n 's/^project(hexcheck VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+version=$(hexcheck_version)
 grep -q "^\.TH HEXCHECK 1 .*\"hexcheck $version\"" "$page" ||
   { echo "40-manpage: $page does not name version $version" >&2; exit 1; }
 echo "40-manpage: $page lints clean (version $version)"
