@@ -521,7 +521,9 @@ class EditorTest(PageTest):
         self.assertEqual(self.element("listing-text").get_property("value"), "0300: A9 00\n0308: 01")
         self.element("clear-listing").click()
         self.element("replace-yes").click()
-        self.assertEqual(self.element("listing-text").get_property("value"), "")
+        # The dialog's close event, and so the answer, comes after the click.
+        WebDriverWait(self.driver, 5).until(
+            lambda _: self.element("listing-text").get_property("value") == "")
         self.reload()
         self.assertEqual(self.element("listing-text").get_property("value"), "")
 
@@ -548,7 +550,8 @@ class EditorTest(PageTest):
         self.assertEqual(self.element("listing-text").get_property("value"), "0300: 01 MY WORK")
         self.element("load-file").click()
         self.element("replace-yes").click()
-        self.assertEqual(self.element("listing-text").get_property("value"), "TITLE\n0300: A9 00\n")
+        WebDriverWait(self.driver, 5).until(
+            lambda _: self.element("listing-text").get_property("value") == "TITLE\n0300: A9 00\n")
         self.wait_for_outcomes([["1", "", ""], ["2", "($A9) ", ""]])
 
     def test_a_failing_line_is_shown_in_the_editor(self):
