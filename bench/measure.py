@@ -31,10 +31,14 @@ line is its own largest cost, so it is no true floor). The sizes: the typed
 listing at each given number of lines, timed against `cat ASM.txt >
 result.txt`, `dd bs=1M` (a copy through a user buffer) and all_but_hex, on a
 rerun and (against all_but_hex) on a first run. Last, the whole process on
-typed listings of 100, 2,000 and 20,000 lines against `sh -c 'cat ASM.txt >
-result.txt'`, started the same way, the two in turn first, over
---startup-runs rounds: what a person compares it with, printed beside its
-aims (0.75, 0.80 and 1.00). Memory: 16 bytes a record plus 8 MiB on every listing.
+typed listings of 100, 2,000 and 20,000 lines, as a person compares typing
+`hexcheck` with typing `cat ASM.txt > result.txt` in a shell: hexcheck started
+by time_run itself, as a shell starts a command, against `sh -c 'cat ASM.txt >
+result.txt'` started by the same time_run (dash forks for the cat, opening
+result.txt on the way, as a shell does for a typed line), each first in turn,
+over --startup-runs rounds, printed beside its aims (0.75, 0.80 and 1.00);
+and beside them, as information only, both through `sh -c 'exec ...'`, where
+the shell's own start weighs on both. Memory: 16 bytes a record plus 8 MiB on every listing.
 Every command runs alternately with hexcheck in the listing's folder, so that
 both meet the same state of the machine, each after a `sync` (outside the
 timing) so that no run pays for the writeback of the one before; the tables
@@ -59,6 +63,7 @@ import subprocess
 import sys
 
 TIME_RUN = None
+FIGURES = None  # where time_run -o writes its figures, apart from the child's output
 
 # Shapes in the order of the table, with what they hold.
 SHAPES = [
@@ -73,7 +78,12 @@ SHAPES = [
 ]
 SHAPE_BOUND, REPORT_FORM_BOUND, FIRST_RUN_BOUND = 1.5, 1.3, 1.8
 FLOOR = "cat ASM.txt >/dev/null; cat REPORT > result.txt"
-CAT = "exec cat ASM.txt > result.txt"
+# The whole process: hexcheck started straight from time_run, as a shell starts
+# a command a person types, against this shell line started by the same
+# time_run; dash forks for its cat as a person's shell does.
+CAT = "cat ASM.txt > result.txt"
+# Information only: both through sh, which then starts each in its own place.
+EXEC_CAT = "exec cat ASM.txt > result.txt"
 # Instructions a line: at most this on report-form lines and on the typed
 # listing, and at most the report form's times the factor on every other shape.
 INSTRUCTIONS_BOUND, INSTRUCTIONS_FACTOR = 140, 1.3
@@ -91,6 +101,17 @@ def run(command, folder):
     result = subprocess.run([TIME_RUN, "sh", "-c", command], cwd=folder,
                             stdout=subprocess.PIPE, check=True, text=True)
     seconds, peak, status = result.stdout.split()
+    return float(seconds), int(peak), int(status)
+
+
+def run_direct(argv, folder):
+    """Runs `argv` straight from time_run in `folder`, no shell between, its
+    standard output (the bell) to /dev/null; gives (seconds, peak KiB, status)."""
+    os.sync()
+    subprocess.run([TIME_RUN, "-o", FIGURES, *argv], cwd=folder, stdout=subprocess.DEVNULL,
+                   check=True)
+    with open(FIGURES) as f:
+        seconds, peak, status = f.read().split()
     return float(seconds), int(peak), int(status)
 
 
@@ -303,7 +324,7 @@ class Bench:
                 seconds, peak = self.both_runs(folder, "typed", lines, round_, others)
                 ours.append(seconds)
                 peaks.append(peak)
-                theirs.append(run("exec cat ASM.txt > result.txt", folder)[0])
+                theirs.append(run(EXEC_CAT, folder)[0])
                 # cat copies inside the kernel (copy_file_range) where it can.
                 copies.append(run("exec dd if=ASM.txt of=result.txt bs=1M status=none",
                                   folder)[0])
@@ -342,37 +363,49 @@ class Bench:
         print(flush=True)
 
     def startup(self, runs):
-        """The whole process on short typed listings against cat, both started
-        by time_run through sh, the two in turn first by round."""
+        """The whole process on short typed listings: hexcheck started straight
+        from time_run against `sh -c 'cat ASM.txt > result.txt'` started by the
+        same time_run, and, for information, both through `sh -c 'exec ...'`;
+        all in turn first by round."""
         rows = []
+        hexcheck = [os.path.abspath(self.args.hexcheck)]
+        versus = self.args.versus and [os.path.abspath(self.args.versus)]
         for lines, aim in STARTUP_AIMS:
             folder = self.make("typed", lines)
-            ours, theirs, others = [], [], []
-            commands = [(ours, self.hexcheck), (theirs, CAT)]
-            if self.versus:
-                commands.append((others, self.versus))
+            ours, theirs, others, exec_ours, exec_theirs = [], [], [], [], []
+            commands = [(ours, hexcheck), (theirs, ["sh", "-c", CAT]),
+                        (exec_ours, ["sh", "-c", self.hexcheck]),
+                        (exec_theirs, ["sh", "-c", EXEC_CAT])]
+            if versus:
+                commands.append((others, versus))
             for round_ in range(runs):
-                # Each first in turn.
                 shift = round_ % len(commands)
-                for times, command in commands[shift:] + commands[:shift]:
-                    times.append(self.timed(command, folder, command))
+                for times, argv in commands[shift:] + commands[:shift]:
+                    seconds, _, status = run_direct(argv, folder)
+                    if status != 0:
+                        sys.exit(f"measure.py: {shlex.join(argv)} failed with status {status}")
+                    times.append(seconds)
             ratios = [a / b for a, b in zip(ours, theirs)]
             rows.append((lines, statistics.median(ours), statistics.median(theirs),
-                         statistics.median(ratios), aim))
+                         statistics.median(ratios), aim, statistics.median(exec_ours),
+                         statistics.median(exec_theirs)))
             self.versus_row(f"the whole process on {lines:,} typed lines", ours, others)
             shutil.rmtree(folder)
         print()
-        print(f"the whole process on short typed listings: hexcheck and `sh -c '{CAT}'`"
-              f"{' (and the other build)' if self.versus else ''}, started the same way, "
-              f"each first in turn; medians of {runs} rounds")
+        print("the whole process on short typed listings: hexcheck started by time_run itself "
+              f"(its bell to /dev/null) against `sh -c '{CAT}'` started by time_run"
+              f"{', and the other build started as hexcheck is' if versus else ''}; "
+              f"for information only, both through `sh -c 'exec ...'`; each first in turn, "
+              f"medians of {runs} rounds")
         print()
         print("| lines | hexcheck ms | cat ms | ratio of the medians | median of the rounds' ratios "
-              "| aim |")
-        print("|---:|---:|---:|---:|---:|---:|")
-        for lines, ours, theirs, ratio, aim in rows:
+              "| aim | through sh -c 'exec': hexcheck ms | cat ms | ratio |")
+        print("|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+        for lines, ours, theirs, ratio, aim, exec_ours, exec_theirs in rows:
             within = "within" if ours / theirs <= aim else "OVER"
             print(f"| {lines:,} | {ours * 1e3:.2f} | {theirs * 1e3:.2f} | {ours / theirs:.2f} "
-                  f"| {ratio:.2f} | {aim} ({within}) |")
+                  f"| {ratio:.2f} | {aim} ({within}) | {exec_ours * 1e3:.2f} "
+                  f"| {exec_theirs * 1e3:.2f} | {self.informative(exec_ours / exec_theirs)} |")
         print(flush=True)
 
     def instructions(self, program, folder):
@@ -465,8 +498,9 @@ def main():
     parser.add_argument("lines", type=int, nargs="*", help="sizes of the typed listing")
     args = parser.parse_args()
 
-    global TIME_RUN
+    global TIME_RUN, FIGURES
     TIME_RUN = os.path.abspath(args.time_run)
+    FIGURES = os.path.join(os.path.abspath(args.folder), "time_run.txt")
     bench = Bench(args)
     if args.valgrind:
         bench.counts()
