@@ -45,10 +45,12 @@ timing) so that no run pays for the writeback of the one before; the tables
 give medians, and
 hexcheck's peak resident memory from the child's own rusage.
 
-With --versus, another build of hexcheck (built from the same sources with
-other settings, or from an earlier commit) runs in every round beside this one, the two in turn first,
-and must write the same report; a last table gives both medians and the
-median of the rounds' ratios, this build's time over the other's.
+With --versus (given once for each), other builds of hexcheck (built from the
+same sources with other settings, or from an earlier commit) run in every round
+beside this one, each in turn first, and must write the same report; a last
+table gives every build's median, the median of the rounds' ratios, this
+build's time over the other's, and each build's ratio to the row's reference
+(the I/O floor, cat, or for a first run the first run's floor) where it has one.
 
 Exit status: 1 when a report differs from its stored checksum, 3 when a bound
 is missed (unless --no-bounds: then bounds are only printed), else 0.
@@ -141,8 +143,10 @@ class Bench:
         self.args = args
         self.hexcheck = "exec " + os.path.abspath(args.hexcheck) + " >/dev/null"
         self.all_but_hex = "exec " + shlex.quote(os.path.abspath(args.all_but_hex))
-        self.versus = args.versus and "exec " + os.path.abspath(args.versus) + " >/dev/null"
-        # (listing, this build's seconds, the other's seconds, the rounds' ratios)
+        self.versus = ["exec " + os.path.abspath(path) + " >/dev/null" for path in args.versus]
+        # (listing, this build's median, its ratio to the reference, and for
+        # each other build (median, ratio to the reference, median, lowest
+        # and highest of the rounds' ratios))
         self.versus_rows = []
         self.expected = {}
         self.all_but_hex_in = {}  # by folder
@@ -167,12 +171,12 @@ class Bench:
         # all_but_hex writes as many bytes as hexcheck's report holds.
         self.all_but_hex_in[folder] = (
             f"{self.all_but_hex} {os.path.getsize(os.path.join(folder, 'result.txt'))}")
-        if self.versus:
-            report = os.path.join(folder, "result.txt")
-            ours = sha256(report)
-            self.hexcheck_run(folder, shape, lines, self.versus)
+        report = os.path.join(folder, "result.txt")
+        ours = self.versus and sha256(report)
+        for path, command in zip(self.args.versus, self.versus):
+            self.hexcheck_run(folder, shape, lines, command)
             if sha256(report) != ours:
-                sys.exit(f"the other build's report of the {lines}-line {shape} listing differs")
+                sys.exit(f"the report of {path} on the {lines}-line {shape} listing differs")
         digest = self.expected.get((shape, lines))
         if digest is not None:
             got = sha256(os.path.join(folder, "result.txt"))
@@ -188,39 +192,60 @@ class Bench:
             sys.exit(f"hexcheck failed on the {lines}-line {shape} listing")
         return seconds, peak
 
+    def others(self):
+        """One list of seconds for each other build."""
+        return [[] for _ in self.versus]
+
     def both_runs(self, folder, shape, lines, round_, theirs, before=None):
-        """Runs this build and, with --versus, the other, the two in turn
-        first by round; adds the other's seconds to `theirs` and gives this
-        build's (seconds, peak). `before` runs ahead of each, untimed."""
-        order = [None, self.versus] if round_ % 2 == 0 else [self.versus, None]
-        for command in order if self.versus else [None]:
+        """Runs this build and, with --versus, the others, each in turn first
+        by round; adds each other's seconds to its list in `theirs` and gives
+        this build's (seconds, peak). `before` runs ahead of each, untimed."""
+        order = [None] + list(range(len(self.versus)))
+        shift = round_ % len(order)
+        for other in order[shift:] + order[:shift]:
             if before:
                 before(folder)
-            seconds, peak = self.hexcheck_run(folder, shape, lines, command)
-            if command:
-                theirs.append(seconds)
+            if other is None:
+                ours = self.hexcheck_run(folder, shape, lines)
             else:
-                ours = seconds, peak
+                theirs[other].append(self.hexcheck_run(folder, shape, lines,
+                                                       self.versus[other])[0])
         return ours
 
-    def versus_row(self, what, ours, theirs):
-        if self.versus:
-            ratios = [a / b for a, b in zip(ours, theirs)]
-            self.versus_rows.append((what, statistics.median(ours), statistics.median(theirs),
-                                     statistics.median(ratios), min(ratios), max(ratios)))
+    def versus_row(self, what, ours, theirs, reference=None):
+        if not self.versus:
+            return
+        base = statistics.median(reference) if reference else None
+        row = []
+        for other in theirs:
+            ratios = [a / b for a, b in zip(ours, other)]
+            median = statistics.median(other)
+            row.append((median, base and median / base, statistics.median(ratios), min(ratios),
+                        max(ratios)))
+        ours_median = statistics.median(ours)
+        self.versus_rows.append((what, ours_median, base and ours_median / base, row))
 
     def versus_table(self):
         if not self.versus:
             return
         print()
-        print(f"this build ({self.args.hexcheck}) against the other ({self.args.versus}), "
-              f"in the same rounds; medians of {self.args.runs} runs each, the two in turn first")
+        print(f"this build ({self.args.hexcheck}) against "
+              + ", ".join(f"build {n + 1} ({path})" for n, path in enumerate(self.args.versus))
+              + f", in the same rounds; medians of {self.args.runs} runs each, each in turn "
+              "first; to the reference: the median over the row's I/O floor or cat")
         print()
-        print("| listing | this build s | other build s | ratio, median of the rounds "
-              "| lowest | highest |")
-        print("|---|---:|---:|---:|---:|---:|")
-        for what, ours, theirs, ratio, low, high in self.versus_rows:
-            print(f"| {what} | {ours:.4f} | {theirs:.4f} | {ratio:.3f} | {low:.3f} | {high:.3f} |")
+        print("| listing | this build s | to the reference | " + " | ".join(
+            f"build {n + 1} s | to the reference | this / it, median of the rounds | lowest "
+            "| highest" for n in range(len(self.versus))) + " |")
+        print("|---|---:|---:|" + "---:|---:|---:|---:|---:|" * len(self.versus))
+
+        def shown(ratio):
+            return "-" if ratio is None else f"{ratio:.2f}"
+
+        for what, ours, ours_ratio, row in self.versus_rows:
+            print(f"| {what} | {ours:.4f} | {shown(ours_ratio)} | " + " | ".join(
+                f"{theirs:.4f} | {shown(to_reference)} | {ratio:.3f} | {low:.3f} | {high:.3f}"
+                for theirs, to_reference, ratio, low, high in row) + " |")
         print(flush=True)
 
     def timed(self, command, folder, what):
@@ -246,7 +271,7 @@ class Bench:
             records = count(os.path.join(folder, "ASM.txt"), b":")
             ours, floors, buffered, kept, peaks, fresh, fresh_floors = [], [], [], [], [], [], []
             nohex, fresh_nohex = [], []
-            theirs, fresh_theirs = [], []
+            theirs, fresh_theirs = self.others(), self.others()
             for round_ in range(self.args.runs):
                 seconds, peak = self.both_runs(folder, shape, lines, round_, theirs)
                 ours.append(seconds)
@@ -271,8 +296,9 @@ class Bench:
                 fresh_floors.append(run(FLOOR, folder)[0])
                 remove_report(folder)
                 fresh_nohex.append(self.timed(self.all_but_hex_in[folder], folder, "all_but_hex"))
-            self.versus_row(f"{title}, {lines:,} lines", ours, theirs)
-            self.versus_row(f"{title}, no earlier report", fresh, fresh_theirs)
+            self.versus_row(f"{title}, {lines:,} lines, to the I/O floor", ours, theirs, floors)
+            self.versus_row(f"{title}, no earlier report, to its floor", fresh, fresh_theirs,
+                            fresh_floors)
             listing = os.path.join(folder, "ASM.txt")
             rows.append((shape, title, os.path.getsize(listing), statistics.median(ours),
                          statistics.median(floors), statistics.median(buffered),
@@ -318,8 +344,8 @@ class Bench:
         rows = []
         for lines in sizes:
             folder = self.make("typed", lines)
-            ours, theirs, copies, peaks, others = [], [], [], [], []
-            nohex, fresh, fresh_nohex, fresh_others = [], [], [], []
+            ours, theirs, copies, peaks, others = [], [], [], [], self.others()
+            nohex, fresh, fresh_nohex, fresh_others = [], [], [], self.others()
             for round_ in range(self.args.runs):
                 seconds, peak = self.both_runs(folder, "typed", lines, round_, others)
                 ours.append(seconds)
@@ -334,7 +360,7 @@ class Bench:
                                             before=remove_report)[0])
                 remove_report(folder)
                 fresh_nohex.append(self.timed(self.all_but_hex_in[folder], folder, "all_but_hex"))
-            self.versus_row(f"the typed listing, {lines:,} lines", ours, others)
+            self.versus_row(f"the typed listing, {lines:,} lines, to cat", ours, others, theirs)
             self.versus_row(f"the typed listing, {lines:,} lines, no earlier report", fresh,
                             fresh_others)
             listing = os.path.join(folder, "ASM.txt")
@@ -369,15 +395,14 @@ class Bench:
         all in turn first by round."""
         rows = []
         hexcheck = [os.path.abspath(self.args.hexcheck)]
-        versus = self.args.versus and [os.path.abspath(self.args.versus)]
         for lines, aim in STARTUP_AIMS:
             folder = self.make("typed", lines)
-            ours, theirs, others, exec_ours, exec_theirs = [], [], [], [], []
+            ours, theirs, exec_ours, exec_theirs, others = [], [], [], [], self.others()
             commands = [(ours, hexcheck), (theirs, ["sh", "-c", CAT]),
                         (exec_ours, ["sh", "-c", self.hexcheck]),
                         (exec_theirs, ["sh", "-c", EXEC_CAT])]
-            if versus:
-                commands.append((others, versus))
+            commands += [(times, [os.path.abspath(path)])
+                         for times, path in zip(others, self.args.versus)]
             for round_ in range(runs):
                 shift = round_ % len(commands)
                 for times, argv in commands[shift:] + commands[:shift]:
@@ -389,12 +414,13 @@ class Bench:
             rows.append((lines, statistics.median(ours), statistics.median(theirs),
                          statistics.median(ratios), aim, statistics.median(exec_ours),
                          statistics.median(exec_theirs)))
-            self.versus_row(f"the whole process on {lines:,} typed lines", ours, others)
+            self.versus_row(f"the whole process on {lines:,} typed lines, to sh -c cat", ours,
+                            others, theirs)
             shutil.rmtree(folder)
         print()
         print("the whole process on short typed listings: hexcheck started by time_run itself "
               f"(its bell to /dev/null) against `sh -c '{CAT}'` started by time_run"
-              f"{', and the other build started as hexcheck is' if versus else ''}; "
+              f"{', and the other builds started as hexcheck is' if self.versus else ''}; "
               f"for information only, both through `sh -c 'exec ...'`; each first in turn, "
               f"medians of {runs} rounds")
         print()
@@ -485,7 +511,8 @@ def main():
     parser.add_argument("--checksums", help="lines of SHAPE LINES SHA256: reports that must match")
     parser.add_argument("--shape-lines", type=int, default=2_000_000,
                         help="lines of each shape; 0 leaves the shapes out")
-    parser.add_argument("--versus", help="another build of hexcheck to time in the same rounds")
+    parser.add_argument("--versus", action="append", default=[],
+                        help="another build of hexcheck to time in the same rounds (repeatable)")
     parser.add_argument("--no-bounds", action="store_true",
                         help="print the bounds but do not fail on them (timings are noisy)")
     parser.add_argument("--valgrind", help="valgrind, to count instructions a line with callgrind")

@@ -13,7 +13,8 @@
 # hexcheck once more with them in ${build}-versus and times the two builds in
 # the same rounds. Exit status: 1 for a report that differs, 3 for a missed
 # bound (NO_BOUNDS=1 only prints them). BEFORE=PATH times that hexcheck (say,
-# a build of the commit before a change) in the same way instead.
+# a build of the commit before a change) in the same way instead; BEFORE="PATH
+# PATH ..." times each of them so, all in the same rounds.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${HEXCHECK_BENCH_BUILD:-$root/build-bench}
@@ -43,8 +44,11 @@ if [ -n "${VERSUS:-}" ]; then
   options+=(--versus "$build-versus/hexcheck")
   echo "the other build: $VERSUS"
 elif [ -n "${BEFORE:-}" ]; then
-  options+=(--versus "$BEFORE")
-  echo "the other build: $BEFORE"
+  read -ra befores <<<"$BEFORE"
+  for before in "${befores[@]}"; do
+    options+=(--versus "$before")
+  done
+  echo "the other builds: $BEFORE"
 fi
 python3 "$root/bench/measure.py" --hexcheck "$build/hexcheck" --make-listing "$build/bench/make_listing" \
   --time-run "$build/tests/support/time_run" --record-memory "$build/bench/record_memory" \
