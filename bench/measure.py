@@ -37,8 +37,10 @@ by time_run itself, as a shell starts a command, against `sh -c 'cat ASM.txt >
 result.txt'` started by the same time_run (dash forks for the cat, opening
 result.txt on the way, as a shell does for a typed line), each first in turn,
 over --startup-runs rounds, printed beside its aims (0.75, 0.80 and 1.00);
-and beside them, as information only, both through `sh -c 'exec ...'`, where
-the shell's own start weighs on both. Memory: 16 bytes a record plus 8 MiB on every listing.
+and beside them, as information only, cat started as hexcheck is (time_run's
+child opens result.txt as a shell's `>` does, with no shell's own start in
+the time), and both through `sh -c 'exec ...'`, where the shell's own start
+weighs on both. Memory: 16 bytes a record plus 8 MiB on every listing.
 Every command runs alternately with hexcheck in the listing's folder, so that
 both meet the same state of the machine, each after a `sync` (outside the
 timing) so that no run pays for the writeback of the one before; the tables
@@ -108,7 +110,8 @@ def run(command, folder):
 
 def run_direct(argv, folder):
     """Runs `argv` straight from time_run in `folder`, no shell between, its
-    standard output (the bell) to /dev/null; gives (seconds, peak KiB, status)."""
+    standard output (the bell) to /dev/null, or where `argv` starts with
+    time_run's -w FILE, to FILE; gives (seconds, peak KiB, status)."""
     os.sync()
     subprocess.run([TIME_RUN, "-o", FIGURES, *argv], cwd=folder, stdout=subprocess.DEVNULL,
                    check=True)
@@ -397,8 +400,12 @@ class Bench:
         hexcheck = [os.path.abspath(self.args.hexcheck)]
         for lines, aim in STARTUP_AIMS:
             folder = self.make("typed", lines)
-            ours, theirs, exec_ours, exec_theirs, others = [], [], [], [], self.others()
+            ours, theirs, bare, exec_ours, exec_theirs = [], [], [], [], []
+            others = self.others()
+            # `bare`: cat started as hexcheck is, its result.txt opened by
+            # time_run's child as a shell's `>` opens it, and no shell.
             commands = [(ours, hexcheck), (theirs, ["sh", "-c", CAT]),
+                        (bare, ["-w", "result.txt", "cat", "ASM.txt"]),
                         (exec_ours, ["sh", "-c", self.hexcheck]),
                         (exec_theirs, ["sh", "-c", EXEC_CAT])]
             commands += [(times, [os.path.abspath(path)])
@@ -412,8 +419,8 @@ class Bench:
                     times.append(seconds)
             ratios = [a / b for a, b in zip(ours, theirs)]
             rows.append((lines, statistics.median(ours), statistics.median(theirs),
-                         statistics.median(ratios), aim, statistics.median(exec_ours),
-                         statistics.median(exec_theirs)))
+                         statistics.median(ratios), aim, statistics.median(bare),
+                         statistics.median(exec_ours), statistics.median(exec_theirs)))
             self.versus_row(f"the whole process on {lines:,} typed lines, to sh -c cat", ours,
                             others, theirs)
             shutil.rmtree(folder)
@@ -421,16 +428,19 @@ class Bench:
         print("the whole process on short typed listings: hexcheck started by time_run itself "
               f"(its bell to /dev/null) against `sh -c '{CAT}'` started by time_run"
               f"{', and the other builds started as hexcheck is' if self.versus else ''}; "
-              f"for information only, both through `sh -c 'exec ...'`; each first in turn, "
-              f"medians of {runs} rounds")
+              "for information only, cat started as hexcheck is, result.txt opened by time_run's "
+              "child as a shell's `>` opens it, and both through `sh -c 'exec ...'`; each first "
+              f"in turn, medians of {runs} rounds")
         print()
-        print("| lines | hexcheck ms | cat ms | ratio of the medians | median of the rounds' ratios "
-              "| aim | through sh -c 'exec': hexcheck ms | cat ms | ratio |")
-        print("|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
-        for lines, ours, theirs, ratio, aim, exec_ours, exec_theirs in rows:
+        print("| lines | hexcheck ms | sh -c cat ms | ratio of the medians "
+              "| median of the rounds' ratios | aim | cat without sh ms | ratio "
+              "| through sh -c 'exec': hexcheck ms | cat ms | ratio |")
+        print("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+        for lines, ours, theirs, ratio, aim, bare, exec_ours, exec_theirs in rows:
             within = "within" if ours / theirs <= aim else "OVER"
             print(f"| {lines:,} | {ours * 1e3:.2f} | {theirs * 1e3:.2f} | {ours / theirs:.2f} "
-                  f"| {ratio:.2f} | {aim} ({within}) | {exec_ours * 1e3:.2f} "
+                  f"| {ratio:.2f} | {aim} ({within}) | {bare * 1e3:.2f} "
+                  f"| {self.informative(ours / bare)} | {exec_ours * 1e3:.2f} "
                   f"| {exec_theirs * 1e3:.2f} | {self.informative(exec_ours / exec_theirs)} |")
         print(flush=True)
 

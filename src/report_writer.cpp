@@ -1,5 +1,6 @@
 #include "report_writer.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string_view>
 
@@ -10,7 +11,11 @@ ReportWriter::ReportWriter(ByteSink& sink, std::size_t bufferSize)
       buffer_(new char[bufferSize]),
       size_(bufferSize),
       next_(buffer_.get()),
-      limit_(buffer_.get() + bufferSize) {}
+      limit_(RoomEnd()) {}
+
+char* ReportWriter::RoomEnd() const {
+  return buffer_.get() + (written_ < size_ ? std::min(size_, kFirstWrites) : size_);
+}
 
 void ReportWriter::Flush() {
   if (failure_)
@@ -27,13 +32,16 @@ void ReportWriter::Flush() {
     failure_ = std::current_exception();
     throw;
   }
-  limit_ = buffer_.get() + size_;
+  written_ += bytes.size();
+  limit_ = RoomEnd();
 }
 
 void ReportWriter::MakeRoom(std::size_t size) {
   Flush();
   if (size > size_)
     throw std::length_error("report writer: asked for more room than its buffer holds");
+  if (size > static_cast<std::size_t>(limit_ - next_))
+    limit_ = buffer_.get() + size_;
 }
 
 }  // namespace MainMod

@@ -1,8 +1,12 @@
 // Runs one command and writes its wall time in seconds, its peak resident
 // memory in KiB and its exit status, to standard output or with -o to FILE (so
-// that they stay apart from the command's own output). A launcher of its own,
-// because Linux starts the rusage peak of a forked child at the forking
-// process's own: forked from a test or a big script, the figure would be theirs.
+// that they stay apart from the command's own output). With -w FILE the child
+// opens FILE as its standard output, created or emptied, before it starts the
+// command, as a shell does for `command > FILE`: a shell line timed without a
+// shell's own start. A launcher of its own, because Linux starts the rusage
+// peak of a forked child at the forking process's own: forked from a test or a
+// big script, the figure would be theirs.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,20 +15,31 @@
 #include <cstdio>
 #include <cstring>
 
-int main(int argc, char** argv) {
+int main(int, char** argv) {
   const char* outPath = nullptr;
+  const char* childOutPath = nullptr;
   char** command = argv + 1;
-  if (argc > 2 && std::strcmp(argv[1], "-o") == 0) {
-    outPath = argv[2];
-    command = argv + 3;
+  while (*command != nullptr &&
+         (std::strcmp(*command, "-o") == 0 || std::strcmp(*command, "-w") == 0) &&
+         command[1] != nullptr) {
+    (command[0][1] == 'o' ? outPath : childOutPath) = command[1];
+    command += 2;
   }
-  if (*command == nullptr) {
-    std::fprintf(stderr, "usage: time_run [-o FILE] COMMAND [ARGUMENT...]\n");
+  if (*command == nullptr || **command == '-') {
+    std::fprintf(stderr, "usage: time_run [-o FILE] [-w FILE] COMMAND [ARGUMENT...]\n");
     return 2;
   }
   auto start = std::chrono::steady_clock::now();
   pid_t pid = ::fork();
   if (pid == 0) {
+    if (childOutPath != nullptr) {
+      int fd = ::open(childOutPath, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0) {
+        std::perror(childOutPath);
+        ::_exit(126);
+      }
+      ::close(fd);
+    }
     ::execvp(command[0], command);
     ::_exit(127);
   }

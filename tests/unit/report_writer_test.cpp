@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "check_run.h"
 #include "memory_run.h"
@@ -47,6 +48,67 @@ std::string FailureOf(Call call) {
   return "";
 }
 
+/// Keeps every write apart.
+class WriteSizes : public ByteSink {
+ public:
+  void Write(std::string_view bytes) override {
+    sizes_.push_back(bytes.size());
+    bytes_.append(bytes);
+  }
+  const std::vector<std::size_t>& Sizes() const { return sizes_; }
+  const std::string& Bytes() const { return bytes_; }
+
+ private:
+  std::vector<std::size_t> sizes_;
+  std::string bytes_;
+};
+
+TEST(ReportWriterTest, WritesTheFirstBufferfulInSmallWritesAndTheRestInWholeBuffers) {
+  constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+  constexpr std::size_t kSmall = ReportWriter::kFirstWrites;
+  // Pieces of 61 bytes, which divides neither size: 3.5 buffers in all.
+  std::string all;
+  for (std::size_t i = 0; all.size() < kBufferSize * 7 / 2; ++i) {
+    char piece[64];
+    std::snprintf(piece, sizeof piece, "%059zu\r\n", i);
+    all += piece;
+  }
+  WriteSizes sink;
+  ReportWriter writer(sink, kBufferSize);
+  for (std::size_t at = 0; at < all.size(); at += 61) {
+    char* out = writer.Space(61);
+    ASSERT_LE(writer.SpaceEnd() - out, static_cast<std::ptrdiff_t>(kBufferSize));
+    std::memcpy(out, all.data() + at, 61);
+    writer.Commit(out + 61);
+  }
+  writer.Flush();
+  EXPECT_TRUE(sink.Bytes() == all) << "the sink holds " << sink.Bytes().size() << " bytes";
+
+  // Each write but the last as full as the room allowed: small ones until a
+  // buffer's worth has gone out, then whole buffers.
+  std::size_t written = 0;
+  const std::vector<std::size_t>& sizes = sink.Sizes();
+  for (std::size_t i = 0; i + 1 < sizes.size(); ++i) {
+    const std::size_t room = written < kBufferSize ? kSmall : kBufferSize;
+    EXPECT_LE(sizes[i], room) << "write " << i << " after " << written << " bytes";
+    EXPECT_GT(sizes[i], room - 61) << "write " << i << " after " << written << " bytes";
+    written += sizes[i];
+  }
+  EXPECT_GT(sizes.size(), kBufferSize / kSmall + 2);
+}
+
+TEST(ReportWriterTest, GivesRoomBeyondTheFirstWritesWhenAskedForIt) {
+  WriteSizes sink;
+  ReportWriter writer(sink, ReportWriter::kFirstWrites * 2);
+  const std::string big(ReportWriter::kFirstWrites + 10, 'x');
+  char* out = writer.Space(big.size());
+  ASSERT_GE(writer.SpaceEnd() - out, static_cast<std::ptrdiff_t>(big.size()));
+  std::memcpy(out, big.data(), big.size());
+  writer.Commit(out + big.size());
+  writer.Flush();
+  EXPECT_TRUE(sink.Bytes() == big);
+}
+
 TEST(ReportWriterTest, AfterAFailedWriteEveryCallFailsAgainAndWritesNothing) {
   constexpr std::size_t kBufferSize = 64;
   // Twenty pieces of ten bytes: written out as 60, 60, 60 and, by the last Flush, 20.
@@ -86,7 +148,7 @@ TEST(ReportWriterTest, AfterAFailedWriteEveryCallFailsAgainAndWritesNothing) {
 }
 
 TEST(ReportWriterTest, RunOnAFailingReportKeepsWhatTheSinkTookAndNamesTheFirstFailure) {
-  // A report of more than one write buffer (1 MiB), so that the run writes in its middle too.
+  // A report of more than the write buffer (1 MiB), so that the run writes in its middle too.
   std::string listing;
   for (int i = 0; i < 30000; ++i) {
     char line[32];
