@@ -234,8 +234,8 @@ class Bench:
         print()
         print(f"this build ({self.args.hexcheck}) against "
               + ", ".join(f"build {n + 1} ({path})" for n, path in enumerate(self.args.versus))
-              + f", in the same rounds; medians of {self.args.runs} runs each, each in turn "
-              "first; to the reference: the median over the row's I/O floor or cat")
+              + ", in the same rounds, each in turn first; medians of the rounds of the row's "
+              "table; to the reference: the median over the row's I/O floor or cat")
         print()
         print("| listing | this build s | to the reference | " + " | ".join(
             f"build {n + 1} s | to the reference | this / it, median of the rounds | lowest "
