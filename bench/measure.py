@@ -14,7 +14,7 @@ the report hexcheck wrote for it: the same bytes read and written, no work on
 them. GNU cat copies a file to a file inside the kernel (copy_file_range), so
 the bytes of REPORT never pass through a process; a second floor sends them
 through a user buffer as hexcheck must, with dd in hexcheck's own block sizes
-(64 KiB in, 1 MiB out), emptying the report of the run before as hexcheck and
+(64 KiB in, 1 MiB out, as hexcheck writes a report past its first MiB), emptying the report of the run before as hexcheck and
 the shell's `>` do, and its ratio is shown beside; a third
 adds to it the memory of the run's records (record_memory keeps as many records
 as the listing has lines with a colon, in the run's own RecordList), which no
