@@ -129,16 +129,23 @@ inline char* PutRecordTextPlain(char* out, const ListingRecord& record) {
   return out;
 }
 
-/// The marker on lines of its own, where `address` is not `NextAddress` and
-/// an address is expected at all (NextAddress is not 0).
-inline char* PutBreakMarker(char* out, std::int32_t address, std::int32_t NextAddress) {
+/// Whether the marker goes before `address`'s flags: where it is not
+/// `NextAddress` and an address is expected at all (NextAddress is not 0).
+inline bool IsBreak(std::int32_t address, std::int32_t NextAddress) {
+  return address != NextAddress && NextAddress != 0;
+}
+
+/// The marker on lines of its own.
+inline char* PutMarker(char* out) {
   using namespace report_line_detail;
-  if (address != NextAddress && NextAddress != 0) {
-    out = Put(out, kLineEnd);
-    out = Put(out, kMarkerLine);
-    out = Put(out, kLineEnd);
-  }
-  return out;
+  out = Put(out, kLineEnd);
+  out = Put(out, kMarkerLine);
+  return Put(out, kLineEnd);
+}
+
+/// The marker where IsBreak says so.
+inline char* PutBreakMarker(char* out, std::int32_t address, std::int32_t NextAddress) {
+  return IsBreak(address, NextAddress) ? PutMarker(out) : out;
 }
 
 /// The flags of eight bytes as a set, bit i for kFlagTexts[i]: all four
@@ -153,18 +160,66 @@ inline unsigned FlagSetPlain(const std::array<std::uint8_t, 8>& eight) {
          TwoOrMore(bs & lows) << 3;
 }
 
+/// The texts of the flags in `flagSet`, then the line end. Writes 22 bytes
+/// whatever the flags.
+inline char* PutFlagsAndLineEnd(char* out, unsigned flagSet) {
+  const report_line_detail::FlagSetText& texts = report_line_detail::kFlagSetTexts[flagSet];
+  // The whole text is copied whatever its size: one copy costs less than a
+  // branch on which flags a line has, which cannot be guessed.
+  std::memcpy(out, texts.Text, sizeof texts.Text);
+  return out + texts.Size;
+}
+
 #if HEXCHECK_HAVE_SSSE3
-/// PutRecordTextPlain sixteen characters at a time, on processors with SSSE3;
-/// writes up to 48 bytes from `out`.
-[[gnu::target("ssse3")]] inline char* PutRecordTextSsse3(char* out, const ListingRecord& record) {
+namespace report_line_detail {
+
+/// What a report line holds after the first 32 characters of its record
+/// text, for each set of flags: "$", the check's two digits, ")", the note,
+/// the flag texts and the line end, with 0 where the check and the note go;
+/// and the size of the whole line.
+struct alignas(32) LineEnding {
+  char Text[31];
+  std::uint8_t LineSize;
+};
+constexpr std::array<LineEnding, 16> MakeLineEndings() {
+  std::array<LineEnding, 16> all{};
+  for (std::size_t set = 0; set < all.size(); ++set) {
+    all[set].Text[0] = '$';
+    all[set].Text[3] = ')';
+    for (std::size_t i = 0; i < kFlagSetTexts[set].Size; ++i)
+      all[set].Text[5 + i] = kFlagSetTexts[set].Text[i];
+    all[set].LineSize = static_cast<std::uint8_t>(kRecordTextSize + kFlagSetTexts[set].Size);
+  }
+  return all;
+}
+inline constexpr std::array<LineEnding, 16> kLineEndings = MakeLineEndings();
+
+}  // namespace report_line_detail
+
+/// A record in one register: the bytes of ListingRecord in their order
+/// (Address, Bytes, Check, Note, then two that no one reads).
+[[gnu::target("ssse3")]] inline __m128i RecordInRegister(const ListingRecord& record) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&record));
+}
+
+/// Stores `record`, as RecordInRegister holds it, in `slot`.
+[[gnu::target("ssse3")]] inline void StoreRecord(ListingRecord& slot, __m128i record) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&slot), record);
+}
+
+/// The report line of the record in `record`, as RecordInRegister holds it,
+/// with the flags of `flagSet`, sixteen characters at a time, where the
+/// processor has SSSE3: what PutReportLinePlain writes. Writes 64 bytes from
+/// `out` whatever the line, up to kMaxReportLine with a marker.
+[[gnu::target("ssse3")]] inline char* PutReportLineFromRegister(char* out, __m128i record,
+                                                                unsigned flagSet,
+                                                                std::int32_t& NextAddress,
+                                                                std::int32_t following) {
+  using namespace report_line_detail;
   // The address's two low bytes, the eight bytes and the check, each split
   // into its two hex digits, high first: 22 digits.
-  std::uint64_t bytes;
-  std::memcpy(&bytes, record.Bytes.data(), sizeof bytes);
-  const auto address = static_cast<std::uint16_t>(record.Address);
-  __m128i values = _mm_slli_si128(_mm_cvtsi64_si128(static_cast<long long>(bytes)), 2);
-  values = _mm_insert_epi16(values, static_cast<std::uint16_t>(address << 8 | address >> 8), 0);
-  values = _mm_insert_epi16(values, record.Check, 5);
+  const __m128i values = _mm_shuffle_epi8(
+      record, _mm_setr_epi8(1, 0, 4, 5, 6, 7, 8, 9, 10, 11, 12, -1, -1, -1, -1, -1));
   const __m128i lowHalf = _mm_set1_epi8(0x0F);
   const __m128i highs = _mm_and_si128(_mm_srli_epi16(values, 4), lowHalf);
   const __m128i lows = _mm_and_si128(values, lowHalf);
@@ -182,14 +237,27 @@ inline unsigned FlagSetPlain(const std::array<std::uint8_t, 8>& eight) {
                    _mm_shuffle_epi8(second, _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1,
                                                           -1, 2, 3, -1, -1))),
       _mm_setr_epi8(0, 0, ' ', 0, 0, ' ', 0, 0, ' ', 0, 0, ' ', 0, 0, ' ', '('));
+  // The check's digits and the note into the line's ending.
+  const LineEnding& ending = kLineEndings[flagSet];
   const __m128i text2 = _mm_or_si128(
-      _mm_shuffle_epi8(second,
-                       _mm_setr_epi8(-1, 4, 5, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
-      _mm_setr_epi8('$', 0, 0, ')', record.Note, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
+      _mm_or_si128(_mm_shuffle_epi8(second, _mm_setr_epi8(-1, 4, 5, -1, -1, -1, -1, -1, -1, -1, -1,
+                                                          -1, -1, -1, -1, -1)),
+                   _mm_shuffle_epi8(record, _mm_setr_epi8(-1, -1, -1, -1, 13, -1, -1, -1, -1, -1,
+                                                          -1, -1, -1, -1, -1, -1))),
+      _mm_load_si128(reinterpret_cast<const __m128i*>(ending.Text)));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), text0);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), text1);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), text2);
-  return out + 37;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 48),
+                   _mm_load_si128(reinterpret_cast<const __m128i*>(ending.Text + 16)));
+  const std::int32_t address = _mm_cvtsi128_si32(record);
+  if (IsBreak(address, NextAddress)) {
+    // Rare: the marker goes between the record text and the flags.
+    NextAddress = following;
+    return PutFlagsAndLineEnd(PutMarker(out + kRecordTextSize), flagSet);
+  }
+  NextAddress = following;
+  return out + ending.LineSize;
 }
 
 /// FlagSetPlain with SSSE3: the half-bytes of the eight bytes in one register,
@@ -215,16 +283,6 @@ inline unsigned FlagSetPlain(const std::array<std::uint8_t, 8>& eight) {
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(counts, one)));
 }
 #endif
-
-/// The texts of the flags in `flagSet`, then the line end. Writes 22 bytes
-/// whatever the flags.
-inline char* PutFlagsAndLineEnd(char* out, unsigned flagSet) {
-  const report_line_detail::FlagSetText& texts = report_line_detail::kFlagSetTexts[flagSet];
-  // The whole text is copied whatever its size: one copy costs less than a
-  // branch on which flags a line has, which cannot be guessed.
-  std::memcpy(out, texts.Text, sizeof texts.Text);
-  return out + texts.Size;
-}
 
 /// After the record text: the marker, then NextAddress moved on to
 /// `following`, the flags of `flagSet` and the line end.
@@ -254,8 +312,8 @@ inline char* PutReportLinePlain(char* out, const ListingRecord& record, std::int
 [[gnu::target("ssse3")]] inline char* PutReportLineSsse3(char* out, const ListingRecord& record,
                                                          std::int32_t& NextAddress,
                                                          std::int32_t following) {
-  return PutLineAfterText(PutRecordTextSsse3(out, record), record, NextAddress, following,
-                          FlagSetSsse3(record.Bytes));
+  return PutReportLineFromRegister(out, RecordInRegister(record), FlagSetSsse3(record.Bytes),
+                                   NextAddress, following);
 }
 #endif
 

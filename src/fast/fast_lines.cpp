@@ -39,10 +39,9 @@ template <class Isa, LineEnds kEnds>
     Records.Keep(slot);
   };
   // Seven address digits at most: always below 7FFFFFF8, which has a next address.
-  const auto keep = [&](const ListingRecord& record, unsigned flagSet) {
-    RecordList::Fill(*slot++, record);
-    out = PutLineAfterText(PutRecordTextSsse3(out, record), record, next, record.Address + 8,
-                           flagSet);
+  const auto keep = [&](__m128i record, unsigned flagSet) {
+    StoreRecord(*slot++, record);
+    out = PutReportLineFromRegister(out, record, flagSet, next, _mm_cvtsi128_si32(record) + 8);
   };
   makeRoom();
   while (p < last) {
@@ -50,12 +49,11 @@ template <class Isa, LineEnds kEnds>
       keepWritten();
       makeRoom();
     }
-    ListingRecord record;
-    const fast::LineRead read = fast::ReadLineAt<Isa, kEnds>(p, end, record);
+    const fast::LineRead read = fast::ReadLineAt<Isa, kEnds>(p, end);
     if (read.Kind == fast::LineKind::kRecord)
-      keep(record, read.FlagSet);
+      keep(read.Record, read.FlagSet);
     else if (read.Kind == fast::LineKind::kEmpty)
-      keep(ListingRecord{}, 0);
+      keep(_mm_setzero_si128(), 0);
     else if (read.Kind == fast::LineKind::kOther)
       break;
     p = read.Next;

@@ -33,13 +33,14 @@ enum class LineKind {
   kOther,    // a line for ParseLine, or one that ends past the block
 };
 
+#if HEXCHECK_HAVE_SSSE3
+
 struct LineRead {
   LineKind Kind;
   const char* Next;      // the start of the line after it, unless kOther
-  unsigned FlagSet = 0;  // the flags of a kRecord line, as FlagSetPlain gives them
+  __m128i Record{};      // the record of a kRecord line, as RecordInRegister holds it
+  unsigned FlagSet = 0;  // its flags, as FlagSetPlain gives them
 };
-
-#if HEXCHECK_HAVE_SSSE3
 
 namespace line_parser_detail {
 
@@ -106,6 +107,10 @@ constexpr std::array<std::uint64_t, 64> MakeTokenBytes() {
 inline constexpr std::array<std::uint64_t, 64> kTokenBytes = MakeTokenBytes();
 
 constexpr unsigned kTokensSize = 24;
+
+/// The Note of a record in its place in the register, clean and foreign.
+alignas(16) inline constexpr char kNotes[2][16] = {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, ' '},
+                                                   {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, '?'}};
 
 /// The places of the tokens' first and second digits, twice, for a line
 /// whose colon is at `colon`: the places each flag's test looks at, in the
@@ -293,14 +298,13 @@ inline const char* AfterLineEnd(const char* lineEnd) {
 
 /// Reads the line that starts at `p`, as ParseLine would, where more than
 /// kLineReach bytes of the block follow `p` and the block ends at `end`;
-/// `Isa` classifies its characters. A line with a colon and more goes into
-/// `record` (kRecord); one with nothing after the colon is kEmpty, and one
+/// `Isa` classifies its characters. A line with a colon and more is read
+/// into its record and flags (kRecord); one with nothing after the colon is kEmpty, and one
 /// without a colon within the reach kNoColon; `kEnds` tells where lines end.
 /// Every other line is kOther, and so is one whose CR is the block's last
 /// byte, as the line feed after it is not yet known, or one too long to check.
 template <class Isa, LineEnds kEnds>
-[[gnu::target("ssse3")]] inline LineRead ReadLineAt(const char* p, const char* end,
-                                                    ListingRecord& record) {
+[[gnu::target("ssse3")]] inline LineRead ReadLineAt(const char* p, const char* end) {
   using namespace line_parser_detail;
   const typename Isa::Classified line = Isa::template Classify<kEnds>(p);
   const KindPlaces kinds = PlacesOfKinds<Isa>(line);
@@ -329,7 +333,7 @@ template <class Isa, LineEnds kEnds>
     return {LineKind::kEmpty, AfterLineEnd<kEnds>(lineEnd)};
 
   const ColonPlaces& places = kColonPlaces[colon];
-  std::uint64_t bytes = kTokenBytes[afterColon];
+  const std::uint64_t bytes = kTokenBytes[afterColon];
   // The address, the colon and the tokens.
   const std::uint32_t read = static_cast<std::uint32_t>(inLine) & places.Reach;
   if (bytes == 0 || (Isa::Misfits(line, colon) & read) != 0)
@@ -357,23 +361,29 @@ template <class Isa, LineEnds kEnds>
     }
   }
 
-  // The address: its digits moved to end at place 7, then joined in pairs.
+  // The address: its digits moved to end at place 7, then joined in pairs,
+  // its four bytes in words 0-3, the highest first; words 4-7 are 0.
   const __m128i joinPair = _mm_set1_epi16(0x0110);  // the first digit times 16, plus the second
-  const __m128i addressDigits = _mm_shuffle_epi8(line.Values[0], Load(places.Address));
-  const auto halves = static_cast<std::uint64_t>(_mm_cvtsi128_si64(
-      _mm_madd_epi16(_mm_maddubs_epi16(addressDigits, joinPair), _mm_set1_epi32(0x00010100))));
-  // Each token's two digits, side by side, then joined; digits are below 16.
-  const __m128i pairs = _mm_or_si128(_mm_shuffle_epi8(line.Values[0], Load(places.Pairs[0])),
-                                     _mm_shuffle_epi8(line.Values[1], Load(places.Pairs[1])));
-  const __m128i joined = _mm_maddubs_epi16(pairs, joinPair);
-  bytes &= static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi16(joined, joined)));
-
-  record.Address =
-      static_cast<std::int32_t>(static_cast<std::uint32_t>(halves << 16 | halves >> 32));
-  std::memcpy(record.Bytes.data(), &bytes, sizeof bytes);
-  record.Check = XorOf(bytes);
-  // Only the space, the digits, the colon and the capital hex letters belong in a listing.
-  record.Note = foreign ? '?' : ' ';
+  const __m128i address =
+      _mm_maddubs_epi16(_mm_shuffle_epi8(line.Values[0], Load(places.Address)), joinPair);
+  // Each token's two digits side by side, 0 for the tokens the line lacks,
+  // then joined: the eight bytes in words 0-7.
+  const __m128i tokenBytes = _mm_cvtsi64_si128(static_cast<long long>(bytes));
+  const __m128i pairs =
+      _mm_and_si128(_mm_or_si128(_mm_shuffle_epi8(line.Values[0], Load(places.Pairs[0])),
+                                 _mm_shuffle_epi8(line.Values[1], Load(places.Pairs[1]))),
+                    _mm_unpacklo_epi8(tokenBytes, tokenBytes));
+  const __m128i eight = _mm_maddubs_epi16(pairs, joinPair);
+  // The check in word 0: the exclusive-or of the eight words.
+  __m128i check = _mm_xor_si128(eight, _mm_srli_si128(eight, 8));
+  check = _mm_xor_si128(check, _mm_srli_si128(check, 4));
+  check = _mm_xor_si128(check, _mm_srli_si128(check, 2));
+  // Address bytes, check, then the eight, as bytes; then in the record's order.
+  const __m128i packed = _mm_packus_epi16(_mm_or_si128(address, _mm_slli_si128(check, 8)), eight);
+  const __m128i record = _mm_or_si128(
+      _mm_shuffle_epi8(packed,
+                       _mm_setr_epi8(3, 2, 1, 0, 8, 9, 10, 11, 12, 13, 14, 15, 4, -1, -1, -1)),
+      Load(kNotes[foreign]));
   // The flags, the four tests at once: the places of the tokens read whose
   // first, then second digit is 8, then B, each set with its lowest cleared.
   const __m128i digits = _mm_and_si128(
@@ -385,7 +395,7 @@ template <class Isa, LineEnds kEnds>
   const auto flagSet = static_cast<unsigned>(_mm_movemask_ps(
                            _mm_castsi128_ps(_mm_cmpeq_epi32(rest, _mm_setzero_si128())))) ^
                        15;
-  return {LineKind::kRecord, AfterLineEnd<kEnds>(lineEnd), flagSet};
+  return {LineKind::kRecord, AfterLineEnd<kEnds>(lineEnd), record, flagSet};
 }
 
 #endif
