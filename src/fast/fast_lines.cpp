@@ -25,18 +25,21 @@ template <class Isa, LineEnds kEnds>
   std::uint64_t count = 0;
   ListingRecord* slot;
   char* out;
-  std::size_t room;  // how many more lines the records' chunk and the report's room both take
+  // How many lines the records' chunk and the report's room both take, in
+  // this stretch of lines, and how many more of them.
+  std::size_t stretch, room;
   const auto makeRoom = [&] {
     ListingRecord* slotsEnd;
     slot = Records.FreeSlots(slotsEnd);
     out = writer.Space(kMaxReportLine);
-    room = std::min(static_cast<std::size_t>(slotsEnd - slot),
-                    static_cast<std::size_t>(writer.SpaceEnd() - out) / kMaxReportLine);
+    stretch = room = std::min(static_cast<std::size_t>(slotsEnd - slot),
+                              static_cast<std::size_t>(writer.SpaceEnd() - out) / kMaxReportLine);
   };
   // The lines first: should more room fail, the report holds every kept record.
   const auto keepWritten = [&] {
     writer.Commit(out);
     Records.Keep(slot);
+    count += stretch - room;
   };
   // Seven address digits at most: always below 7FFFFFF8, which has a next address.
   const auto keep = [&](__m128i record, unsigned flagSet) {
@@ -45,10 +48,6 @@ template <class Isa, LineEnds kEnds>
   };
   makeRoom();
   while (p < last) {
-    if (room == 0) {
-      keepWritten();
-      makeRoom();
-    }
     const fast::LineRead read = fast::ReadLineAt<Isa, kEnds>(p, end);
     if (read.Kind == fast::LineKind::kRecord)
       keep(read.Record, read.FlagSet);
@@ -57,8 +56,10 @@ template <class Isa, LineEnds kEnds>
     else if (read.Kind == fast::LineKind::kOther)
       break;
     p = read.Next;
-    ++count;
-    --room;
+    if (--room == 0) {
+      keepWritten();
+      makeRoom();
+    }
   }
   keepWritten();
   NextAddress = next;

@@ -58,13 +58,18 @@ constexpr char kHex = kDigit | kCapital | kSmall;
 /// For a line whose colon is at `Colon` (0 to 7): the kinds each of its first
 /// 32 places needs (none past the eighth token), and where its digits lie, as
 /// shuffles of its first two sixteen characters: the address's digits moved
-/// to end at place 7, and each token's two digits side by side.
+/// to end at place 7, and each token's two digits side by side; and the
+/// places of the tokens' first and second digits, twice, in the order of the
+/// flags: the places each flag's test looks at. 128 bytes, so that one index
+/// reaches them all.
 struct alignas(32) ColonPlaces {
   char Needs[32];
   std::uint32_t Reach;  // the places of the address, the colon and all eight tokens
   char Address[16];
   char Pairs[2][16];
+  char FlagPlaces[16];
 };
+static_assert(sizeof(ColonPlaces) == 128);
 
 constexpr ColonPlaces MakeColonPlaces(int colon) {
   ColonPlaces places{};
@@ -86,6 +91,12 @@ constexpr ColonPlaces MakeColonPlaces(int colon) {
       places.Pairs[half][k] = static_cast<char>(at >= 0 && at < 16 ? at : -1);
     }
   }
+  std::uint32_t firsts = 0;
+  for (int k = 0; k < 8; ++k)
+    firsts |= std::uint32_t{1} << (colon + 2 + 3 * k);
+  const std::uint32_t flagPlaces[4] = {firsts, firsts << 1, firsts, firsts << 1};
+  for (int i = 0; i < 16; ++i)
+    places.FlagPlaces[i] = static_cast<char>(flagPlaces[i / 4] >> (8 * (i % 4)) & 0xFF);
   return places;
 }
 
@@ -111,28 +122,6 @@ constexpr unsigned kTokensSize = 24;
 /// The Note of a record in its place in the register, clean and foreign.
 alignas(16) inline constexpr char kNotes[2][16] = {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, ' '},
                                                    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, '?'}};
-
-/// The places of the tokens' first and second digits, twice, for a line
-/// whose colon is at `colon`: the places each flag's test looks at, in the
-/// order of the flags.
-struct FlagPlaces {
-  alignas(16) char Places[16];
-};
-
-constexpr FlagPlaces MakeFlagPlaces(int colon) {
-  std::uint32_t firsts = 0;
-  for (int k = 0; k < 8; ++k)
-    firsts |= std::uint32_t{1} << (colon + 2 + 3 * k);
-  const std::uint32_t places[4] = {firsts, firsts << 1, firsts, firsts << 1};
-  FlagPlaces all{};
-  for (int i = 0; i < 16; ++i)
-    all.Places[i] = static_cast<char>(places[i / 4] >> (8 * (i % 4)) & 0xFF);
-  return all;
-}
-
-inline constexpr FlagPlaces kFlagPlaces[8] = {
-    MakeFlagPlaces(0), MakeFlagPlaces(1), MakeFlagPlaces(2), MakeFlagPlaces(3),
-    MakeFlagPlaces(4), MakeFlagPlaces(5), MakeFlagPlaces(6), MakeFlagPlaces(7)};
 
 #define HEXCHECK_KINDS_BY_HIGH                                                                    \
   kLineEnd, 0, kSpace, kDigit | kColon | kEight, kCapital | kB, 0, kSmall | kB, 0, 0, 0, 0, 0, 0, \
@@ -333,10 +322,9 @@ template <class Isa, LineEnds kEnds>
     return {LineKind::kEmpty, AfterLineEnd<kEnds>(lineEnd)};
 
   const ColonPlaces& places = kColonPlaces[colon];
-  const std::uint64_t bytes = kTokenBytes[afterColon];
   // The address, the colon and the tokens.
   const std::uint32_t read = static_cast<std::uint32_t>(inLine) & places.Reach;
-  if (bytes == 0 || (Isa::Misfits(line, colon) & read) != 0)
+  if (kTokenBytes[afterColon] == 0 || (Isa::Misfits(line, colon) & read) != 0)
     return {LineKind::kOther, p};
   bool foreign = (kinds.Small & read) != 0;
   if (afterColon > kTokensSize) {
@@ -368,7 +356,7 @@ template <class Isa, LineEnds kEnds>
       _mm_maddubs_epi16(_mm_shuffle_epi8(line.Values[0], Load(places.Address)), joinPair);
   // Each token's two digits side by side, 0 for the tokens the line lacks,
   // then joined: the eight bytes in words 0-7.
-  const __m128i tokenBytes = _mm_cvtsi64_si128(static_cast<long long>(bytes));
+  const __m128i tokenBytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kTokenBytes[afterColon]));
   const __m128i pairs =
       _mm_and_si128(_mm_or_si128(_mm_shuffle_epi8(line.Values[0], Load(places.Pairs[0])),
                                  _mm_shuffle_epi8(line.Values[1], Load(places.Pairs[1]))),
@@ -390,7 +378,7 @@ template <class Isa, LineEnds kEnds>
       _mm_shuffle_epi32(_mm_cvtsi64_si128(static_cast<long long>(
                             (kinds.Eights & read) | std::uint64_t{kinds.Bs & read} << 32)),
                         _MM_SHUFFLE(1, 1, 0, 0)),
-      Load(kFlagPlaces[colon].Places));
+      Load(places.FlagPlaces));
   const __m128i rest = _mm_and_si128(digits, _mm_add_epi32(digits, _mm_set1_epi32(-1)));
   const auto flagSet = static_cast<unsigned>(_mm_movemask_ps(
                            _mm_castsi128_ps(_mm_cmpeq_epi32(rest, _mm_setzero_si128())))) ^
