@@ -48,26 +48,23 @@ namespace line_parser_detail {
 // half-bytes times a set of low ones, so a character's kinds are those its
 // high half-byte allows and its low one too; bytes from 128 up allow none.
 // One classification gives the line end (a CR, or an LF too where that ends
-// lines), the colon, the places each place
-// of the colon needs, the small letters and the digits that the flags count.
-constexpr char kDigit = 1, kCapital = 2, kSmall = 4, kSpace = 8, kColon = 16, kLineEnd = 32,
-               kEight = 64;
-constexpr char kB = static_cast<char>(-128);  // 'B' or 'b'
-constexpr char kHex = kDigit | kCapital | kSmall;
+// lines), the colon, whether each place has what that place of the colon
+// needs, and the small letters.
+constexpr char kDigit = 1, kCapital = 2, kSmall = 4, kSpace = 8, kColon = 16, kLineEnd = 32;
+// What a place of a digit needs: a small letter reads as a digit too, but sets the note.
+constexpr char kHex = kDigit | kCapital;
 
 /// For a line whose colon is at `Colon` (0 to 7): the kinds each of its first
 /// 32 places needs (none past the eighth token), and where its digits lie, as
 /// shuffles of its first two sixteen characters: the address's digits moved
-/// to end at place 7, and each token's two digits side by side; and the
-/// places of the tokens' first and second digits, twice, in the order of the
-/// flags: the places each flag's test looks at. 128 bytes, so that one index
-/// reaches them all.
-struct alignas(32) ColonPlaces {
+/// to end at place 7, and each token's two digits side by side. 128 bytes,
+/// so that one index reaches them all.
+struct alignas(128) ColonPlaces {
   char Needs[32];
-  std::uint32_t Reach;  // the places of the address, the colon and all eight tokens
+  std::uint32_t Reach;      // the places of the address, the colon and all eight tokens
+  std::uint32_t HexPlaces;  // those of them that need a digit
   char Address[16];
   char Pairs[2][16];
-  char FlagPlaces[16];
 };
 static_assert(sizeof(ColonPlaces) == 128);
 
@@ -80,6 +77,8 @@ constexpr ColonPlaces MakeColonPlaces(int colon) {
                       : i == colon    ? kColon
                       : inTokens < 24 ? (inTokens % 3 == 0 ? kSpace : kHex)
                                       : 0;
+    if (places.Needs[i] == kHex)
+      places.HexPlaces |= std::uint32_t{1} << i;
   }
   for (int i = 0; i < 16; ++i) {
     int at = i - 8 + colon;
@@ -91,16 +90,10 @@ constexpr ColonPlaces MakeColonPlaces(int colon) {
       places.Pairs[half][k] = static_cast<char>(at >= 0 && at < 16 ? at : -1);
     }
   }
-  std::uint32_t firsts = 0;
-  for (int k = 0; k < 8; ++k)
-    firsts |= std::uint32_t{1} << (colon + 2 + 3 * k);
-  const std::uint32_t flagPlaces[4] = {firsts, firsts << 1, firsts, firsts << 1};
-  for (int i = 0; i < 16; ++i)
-    places.FlagPlaces[i] = static_cast<char>(flagPlaces[i / 4] >> (8 * (i % 4)) & 0xFF);
   return places;
 }
 
-alignas(32) inline constexpr ColonPlaces kColonPlaces[8] = {
+inline constexpr ColonPlaces kColonPlaces[8] = {
     MakeColonPlaces(0), MakeColonPlaces(1), MakeColonPlaces(2), MakeColonPlaces(3),
     MakeColonPlaces(4), MakeColonPlaces(5), MakeColonPlaces(6), MakeColonPlaces(7)};
 
@@ -117,19 +110,23 @@ constexpr std::array<std::uint64_t, 64> MakeTokenBytes() {
 }
 inline constexpr std::array<std::uint64_t, 64> kTokenBytes = MakeTokenBytes();
 
+/// Bit n for each number of characters after the colon that kTokenBytes does not give 0 for.
+constexpr std::uint64_t MakeWholeTokens() {
+  std::uint64_t all = 0;
+  for (int n = 0; n < 64; ++n)
+    all |= std::uint64_t{kTokenBytes[n] != 0} << n;
+  return all;
+}
+inline constexpr std::uint64_t kWholeTokens = MakeWholeTokens();
+
 constexpr unsigned kTokensSize = 24;
 
-/// The Note of a record in its place in the register, clean and foreign.
-alignas(16) inline constexpr char kNotes[2][16] = {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, ' '},
-                                                   {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, '?'}};
-
-#define HEXCHECK_KINDS_BY_HIGH                                                                    \
-  kLineEnd, 0, kSpace, kDigit | kColon | kEight, kCapital | kB, 0, kSmall | kB, 0, 0, 0, 0, 0, 0, \
-      0, 0, 0
+#define HEXCHECK_KINDS_BY_HIGH \
+  kLineEnd, 0, kSpace, kDigit | kColon, kCapital, 0, kSmall, 0, 0, 0, 0, 0, 0, 0, 0, 0
 // `lineFeed`: the kind of an LF (0A) besides what its low half-byte allows the colon (3A).
-#define HEXCHECK_KINDS_BY_LOW(lineFeed)                                                      \
-  kDigit | kSpace, kHex, kHex | kB, kHex, kHex, kHex, kHex, kDigit, kDigit | kEight, kDigit, \
-      kColon | (lineFeed), 0, 0, kLineEnd, 0, 0
+#define HEXCHECK_KINDS_BY_LOW(lineFeed)                                                       \
+  kDigit | kSpace, kHex | kSmall, kHex | kSmall, kHex | kSmall, kHex | kSmall, kHex | kSmall, \
+      kHex | kSmall, kDigit, kDigit, kDigit, kColon | (lineFeed), 0, 0, kLineEnd, 0, 0
 // A digit's value is its low half-byte, plus 9 for a letter.
 #define HEXCHECK_LETTER_ADDS 0, 0, 0, 0, 9, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0
 
@@ -143,9 +140,9 @@ constexpr int ShiftToTop(char kind) {
   return std::countl_zero(static_cast<unsigned char>(kind));
 }
 
-/// The places of the first 32 characters of a line that have each kind.
+/// The places of the first 32 characters of a line that end it, and those of its colons.
 struct KindPlaces {
-  std::uint32_t Ends, Colons, Small, Eights, Bs;
+  std::uint32_t Ends, Colons;
 };
 
 [[gnu::target("ssse3")]] inline __m128i Load(const char* text) {
@@ -255,9 +252,7 @@ struct Avx2 {
 /// The places of each kind in `line`, classified by `Isa`.
 template <class Isa>
 [[gnu::target("ssse3")]] inline KindPlaces PlacesOfKinds(const typename Isa::Classified& line) {
-  return {Isa::template Having<kLineEnd>(line), Isa::template Having<kColon>(line),
-          Isa::template Having<kSmall>(line), Isa::template Having<kEight>(line),
-          Isa::template Having<kB>(line)};
+  return {Isa::template Having<kLineEnd>(line), Isa::template Having<kColon>(line)};
 }
 
 /// Whether `c`, met after the eighth token and the spaces that follow it,
@@ -324,9 +319,17 @@ template <class Isa, LineEnds kEnds>
   const ColonPlaces& places = kColonPlaces[colon];
   // The address, the colon and the tokens.
   const std::uint32_t read = static_cast<std::uint32_t>(inLine) & places.Reach;
-  if (kTokenBytes[afterColon] == 0 || (Isa::Misfits(line, colon) & read) != 0)
+  if ((kWholeTokens >> afterColon & 1) == 0)
     return {LineKind::kOther, p};
-  bool foreign = (kinds.Small & read) != 0;
+  // Only the space, the digits, the colon and the capital hex letters belong
+  // in a listing: a small one reads as a digit, and gives the note.
+  __m128i note = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, ' ', 0, 0);
+  const __m128i foreignNote = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, '?', 0, 0);
+  if (const std::uint32_t misfits = Isa::Misfits(line, colon) & read; misfits != 0) {
+    if ((misfits & ~(Isa::template Having<kSmall>(line) & places.HexPlaces)) != 0)
+      return {LineKind::kOther, p};
+    note = foreignNote;
+  }
   if (afterColon > kTokensSize) {
     // After the eighth token: spaces, which its reading drops, then the line
     // end or a character that ends the reading; the rest counts only for
@@ -339,7 +342,7 @@ template <class Isa, LineEnds kEnds>
     if (!IsLineEnd<kEnds>(*stop)) {
       if (!EndsHexReading(*stop))
         return {LineKind::kOther, p};
-      foreign = true;
+      note = foreignNote;
       if (!ends) {
         lineEnd = FindLineEnd(p + kLineReach, end, kEnds);
         if (lineEnd == nullptr || end - lineEnd < 2 ||
@@ -356,7 +359,8 @@ template <class Isa, LineEnds kEnds>
       _mm_maddubs_epi16(_mm_shuffle_epi8(line.Values[0], Load(places.Address)), joinPair);
   // Each token's two digits side by side, 0 for the tokens the line lacks,
   // then joined: the eight bytes in words 0-7.
-  const __m128i tokenBytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kTokenBytes[afterColon]));
+  const __m128i tokenBytes =
+      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kTokenBytes[afterColon]));
   const __m128i pairs =
       _mm_and_si128(_mm_or_si128(_mm_shuffle_epi8(line.Values[0], Load(places.Pairs[0])),
                                  _mm_shuffle_epi8(line.Values[1], Load(places.Pairs[1]))),
@@ -371,18 +375,23 @@ template <class Isa, LineEnds kEnds>
   const __m128i record = _mm_or_si128(
       _mm_shuffle_epi8(packed,
                        _mm_setr_epi8(3, 2, 1, 0, 8, 9, 10, 11, 12, 13, 14, 15, 4, -1, -1, -1)),
-      Load(kNotes[foreign]));
-  // The flags, the four tests at once: the places of the tokens read whose
-  // first, then second digit is 8, then B, each set with its lowest cleared.
-  const __m128i digits = _mm_and_si128(
-      _mm_shuffle_epi32(_mm_cvtsi64_si128(static_cast<long long>(
-                            (kinds.Eights & read) | std::uint64_t{kinds.Bs & read} << 32)),
-                        _MM_SHUFFLE(1, 1, 0, 0)),
-      Load(places.FlagPlaces));
-  const __m128i rest = _mm_and_si128(digits, _mm_add_epi32(digits, _mm_set1_epi32(-1)));
-  const auto flagSet = static_cast<unsigned>(_mm_movemask_ps(
-                           _mm_castsi128_ps(_mm_cmpeq_epi32(rest, _mm_setzero_si128())))) ^
-                       15;
+      note);
+  // The flags, the four tests at once: each digit of the eight bytes (0 for
+  // the tokens the line lacks) counted as 1 where it is 8 and 16 where it is
+  // B, so that the words, a first digit plus 256 times a second, add up to
+  // the four counts, a half-byte each.
+  const __m128i counted =
+      _mm_shuffle_epi8(_mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 16, 0, 0, 0, 0), pairs);
+  __m128i counts = _mm_add_epi16(counted, _mm_srli_si128(counted, 8));
+  counts = _mm_add_epi16(counts, _mm_srli_si128(counts, 4));
+  counts = _mm_add_epi16(counts, _mm_srli_si128(counts, 2));
+  // Two or more: adding 6 to a count sets its bit 3, the bit a movemask reads
+  // for the Bs' counts, and after a shift by 4 for the 8s'.
+  const __m128i twoOrMore =
+      _mm_and_si128(_mm_add_epi16(counts, _mm_setr_epi16(0x6666, 0, 0, 0, 0, 0, 0, 0)),
+                    _mm_setr_epi16(static_cast<short>(0x8888), 0, 0, 0, 0, 0, 0, 0));
+  const auto flagSet = static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi16(twoOrMore, 4)) |
+                                             _mm_movemask_epi8(twoOrMore) << 2);
   return {LineKind::kRecord, AfterLineEnd<kEnds>(lineEnd), record, flagSet};
 }
 
