@@ -81,7 +81,7 @@ template <LineEnds kEnds>
 }
 
 template <LineEnds kEnds>
-[[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] TakenLines CheckFastLinesAvx2(
+[[gnu::target("avx2,bmi,bmi2,pclmul"), gnu::flatten]] TakenLines CheckFastLinesAvx2(
     std::string_view text, ReportWriter& writer, std::int32_t& NextAddress) {
   return CheckLinesWith<fast::line_parser_detail::Avx2, kEnds>(text, writer, NextAddress);
 }

@@ -50,7 +50,8 @@ namespace line_parser_detail {
 // One classification gives the line end (a CR, or an LF too where that ends
 // lines), the colon, whether each place has what that place of the colon
 // needs, and the small letters.
-constexpr char kDigit = 1, kCapital = 2, kSmall = 4, kSpace = 8, kColon = 16, kLineEnd = 32;
+constexpr char kDigit = 1, kCapital = 2, kSmall = 4, kSpace = 8, kLineEnd = 16;
+constexpr char kColon = static_cast<char>(-128);  // the bit a movemask reads as it stands
 // What a place of a digit needs: a small letter reads as a digit too, but sets the note.
 constexpr char kHex = kDigit | kCapital;
 
@@ -109,15 +110,6 @@ constexpr std::array<std::uint64_t, 64> MakeTokenBytes() {
   return all;
 }
 inline constexpr std::array<std::uint64_t, 64> kTokenBytes = MakeTokenBytes();
-
-/// Bit n for each number of characters after the colon that kTokenBytes does not give 0 for.
-constexpr std::uint64_t MakeWholeTokens() {
-  std::uint64_t all = 0;
-  for (int n = 0; n < 64; ++n)
-    all |= std::uint64_t{kTokenBytes[n] != 0} << n;
-  return all;
-}
-inline constexpr std::uint64_t kWholeTokens = MakeWholeTokens();
 
 constexpr unsigned kTokensSize = 24;
 
@@ -192,12 +184,25 @@ struct Ssse3 {
                static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_slli_epi16(line.Kinds[1], shift)))}
                << 16;
   }
+  /// The record, without its note, from the address's four bytes (words
+  /// 0-3, the highest first; words 4-7 are 0) and the eight bytes (words 0-7).
+  [[gnu::target("ssse3")]] static __m128i RecordOf(__m128i address, __m128i eight) {
+    // The check in word 0: the exclusive-or of the eight words.
+    __m128i check = _mm_xor_si128(eight, _mm_srli_si128(eight, 8));
+    check = _mm_xor_si128(check, _mm_srli_si128(check, 4));
+    check = _mm_xor_si128(check, _mm_srli_si128(check, 2));
+    // Address bytes, check, then the eight, as bytes; then in the record's order.
+    const __m128i packed = _mm_packus_epi16(_mm_or_si128(address, _mm_slli_si128(check, 8)), eight);
+    return _mm_shuffle_epi8(packed,
+                            _mm_setr_epi8(3, 2, 1, 0, 8, 9, 10, 11, 12, 13, 14, 15, 4, -1, -1, -1));
+  }
   /// The places whose character is not of a kind it needs, for a line
-  /// whose colon is at `colon`.
-  [[gnu::target("ssse3")]] static std::uint32_t Misfits(const Classified& line, unsigned colon) {
+  /// whose colon is where `places` are for.
+  [[gnu::target("ssse3")]] static std::uint32_t Misfits(const Classified& line,
+                                                        const ColonPlaces& places) {
     std::uint32_t misfits = 0;
     for (int i = 0; i < 2; ++i) {
-      const __m128i needs = Load(kColonPlaces[colon].Needs + 16 * i);
+      const __m128i needs = Load(places.Needs + 16 * i);
       misfits |= std::uint32_t{static_cast<std::uint16_t>(_mm_movemask_epi8(
                      _mm_cmpeq_epi8(_mm_and_si128(line.Kinds[i], needs), _mm_setzero_si128())))}
                  << (16 * i);
@@ -239,9 +244,21 @@ struct Avx2 {
     constexpr int shift = ShiftToTop(kind);
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi16(line.Kinds, shift)));
   }
-  [[gnu::target("avx2")]] static std::uint32_t Misfits(const Classified& line, unsigned colon) {
+  [[gnu::target("avx2,pclmul")]] static __m128i RecordOf(__m128i address, __m128i eight) {
+    const __m128i packed = _mm_packus_epi16(address, eight);  // address bytes, 0s, the eight
+    // The check in byte 7 of a carry-less product by 0101010101010101: the
+    // exclusive-or of the eight bytes, as a product without carries adds.
+    const __m128i product =
+        _mm_clmulepi64_si128(packed, _mm_set_epi64x(0, 0x0101010101010101), 0x01);
+    return _mm_or_si128(_mm_shuffle_epi8(packed, _mm_setr_epi8(3, 2, 1, 0, 8, 9, 10, 11, 12, 13, 14,
+                                                               15, -1, -1, -1, -1)),
+                        _mm_shuffle_epi8(product, _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                                                -1, -1, -1, 7, -1, -1, -1)));
+  }
+  [[gnu::target("avx2")]] static std::uint32_t Misfits(const Classified& line,
+                                                       const ColonPlaces& places) {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
-        _mm256_and_si256(line.Kinds, Load32(kColonPlaces[colon].Needs)), _mm256_setzero_si256())));
+        _mm256_and_si256(line.Kinds, Load32(places.Needs)), _mm256_setzero_si256())));
   }
 };
 
@@ -255,13 +272,17 @@ template <class Isa>
   return {Isa::template Having<kLineEnd>(line), Isa::template Having<kColon>(line)};
 }
 
-/// Whether `c`, met after the eighth token and the spaces that follow it,
-/// ends that token's hex reading: any character but a hex digit, a space, a
-/// colon, a tab, a line feed or a CR. None of these has a place in a listing.
-inline bool EndsHexReading(char c) {
-  return kHexDigitValues[static_cast<unsigned char>(c)] == kNoHexDigit && c != ' ' && c != ':' &&
-         c != '\t' && c != '\n' && c != '\r';
+/// For each character, whether it ends the eighth token's hex reading when
+/// met after that token and the spaces that follow it: any but a hex digit, a
+/// space, a colon, a tab, a line feed or a CR. None of these has a place in a listing.
+constexpr std::array<bool, 256> MakeEndsHexReading() {
+  std::array<bool, 256> all{};
+  for (int c = 0; c < 256; ++c)
+    all[c] = kHexDigitValues[c] == kNoHexDigit && c != ' ' && c != ':' && c != '\t' && c != '\n' &&
+             c != '\r';
+  return all;
 }
+inline constexpr std::array<bool, 256> kEndsHexReading = MakeEndsHexReading();
 
 /// Whether `c` ends a line.
 template <LineEnds kEnds>
@@ -275,7 +296,10 @@ template <LineEnds kEnds>
 inline const char* AfterLineEnd(const char* lineEnd) {
   if (kEnds == LineEnds::kCrOrLf && *lineEnd == '\n')
     return lineEnd + 1;
-  return lineEnd + 1 + (lineEnd[1] == '\n');
+  // A branch, not a select: a listing's lines end alike, and a select holds two registers.
+  if (__builtin_expect(lineEnd[1] == '\n', 1))
+    return lineEnd + 2;
+  return lineEnd + 1;
 }
 
 }  // namespace line_parser_detail
@@ -319,13 +343,16 @@ template <class Isa, LineEnds kEnds>
   const ColonPlaces& places = kColonPlaces[colon];
   // The address, the colon and the tokens.
   const std::uint32_t read = static_cast<std::uint32_t>(inLine) & places.Reach;
-  if ((kWholeTokens >> afterColon & 1) == 0)
+  // The bytes its tokens fill, none where its tokens are not whole.
+  const __m128i tokenBytes =
+      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kTokenBytes[afterColon]));
+  if (_mm_cvtsi128_si64(tokenBytes) == 0)
     return {LineKind::kOther, p};
   // Only the space, the digits, the colon and the capital hex letters belong
   // in a listing: a small one reads as a digit, and gives the note.
   __m128i note = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, ' ', 0, 0);
   const __m128i foreignNote = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, '?', 0, 0);
-  if (const std::uint32_t misfits = Isa::Misfits(line, colon) & read; misfits != 0) {
+  if (const std::uint32_t misfits = Isa::Misfits(line, places) & read; misfits != 0) {
     if ((misfits & ~(Isa::template Having<kSmall>(line) & places.HexPlaces)) != 0)
       return {LineKind::kOther, p};
     note = foreignNote;
@@ -340,7 +367,7 @@ template <class Isa, LineEnds kEnds>
     if (stop == p + kLineReach)
       return {LineKind::kOther, p};
     if (!IsLineEnd<kEnds>(*stop)) {
-      if (!EndsHexReading(*stop))
+      if (!kEndsHexReading[static_cast<unsigned char>(*stop)])
         return {LineKind::kOther, p};
       note = foreignNote;
       if (!ends) {
@@ -359,23 +386,12 @@ template <class Isa, LineEnds kEnds>
       _mm_maddubs_epi16(_mm_shuffle_epi8(line.Values[0], Load(places.Address)), joinPair);
   // Each token's two digits side by side, 0 for the tokens the line lacks,
   // then joined: the eight bytes in words 0-7.
-  const __m128i tokenBytes =
-      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kTokenBytes[afterColon]));
   const __m128i pairs =
       _mm_and_si128(_mm_or_si128(_mm_shuffle_epi8(line.Values[0], Load(places.Pairs[0])),
                                  _mm_shuffle_epi8(line.Values[1], Load(places.Pairs[1]))),
                     _mm_unpacklo_epi8(tokenBytes, tokenBytes));
   const __m128i eight = _mm_maddubs_epi16(pairs, joinPair);
-  // The check in word 0: the exclusive-or of the eight words.
-  __m128i check = _mm_xor_si128(eight, _mm_srli_si128(eight, 8));
-  check = _mm_xor_si128(check, _mm_srli_si128(check, 4));
-  check = _mm_xor_si128(check, _mm_srli_si128(check, 2));
-  // Address bytes, check, then the eight, as bytes; then in the record's order.
-  const __m128i packed = _mm_packus_epi16(_mm_or_si128(address, _mm_slli_si128(check, 8)), eight);
-  const __m128i record = _mm_or_si128(
-      _mm_shuffle_epi8(packed,
-                       _mm_setr_epi8(3, 2, 1, 0, 8, 9, 10, 11, 12, 13, 14, 15, 4, -1, -1, -1)),
-      note);
+  const __m128i record = _mm_or_si128(Isa::RecordOf(address, eight), note);
   // The flags, the four tests at once: each digit of the eight bytes (0 for
   // the tokens the line lacks) counted as 1 where it is 8 and 16 where it is
   // B, so that the words, a first digit plus 256 times a second, add up to
