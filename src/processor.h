@@ -22,8 +22,9 @@ inline bool HasAvx2() {
   // A build of the bench's own, that counts the SSSE3 forms where the processor has AVX2.
   return false;
 #else
+  // And what every processor with AVX2 has beside it, which its forms use too.
   static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-                          __builtin_cpu_supports("bmi2");
+                          __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("pclmul");
   return has;
 #endif
 }

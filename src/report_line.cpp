@@ -8,6 +8,8 @@ namespace MainMod {
 char* PutReportLine(char* out, const ListingRecord& record, std::int32_t& NextAddress,
                     std::int32_t following) {
 #if HEXCHECK_HAVE_SSSE3
+  if (HasAvx2())
+    return PutReportLineAvx2(out, record, NextAddress, following);
   if (HasSsse3())
     return PutReportLineSsse3(out, record, NextAddress, following);
 #endif

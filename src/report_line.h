@@ -129,16 +129,23 @@ inline char* PutRecordTextPlain(char* out, const ListingRecord& record) {
   return out;
 }
 
-/// The marker on lines of its own, where `address` is not `NextAddress` and
-/// an address is expected at all (NextAddress is not 0).
-inline char* PutBreakMarker(char* out, std::int32_t address, std::int32_t NextAddress) {
+/// Whether the marker goes before `address`'s flags: where it is not
+/// `NextAddress` and an address is expected at all (NextAddress is not 0).
+inline bool IsBreak(std::int32_t address, std::int32_t NextAddress) {
+  return address != NextAddress && NextAddress != 0;
+}
+
+/// The marker on lines of its own.
+inline char* PutMarker(char* out) {
   using namespace report_line_detail;
-  if (address != NextAddress && NextAddress != 0) {
-    out = Put(out, kLineEnd);
-    out = Put(out, kMarkerLine);
-    out = Put(out, kLineEnd);
-  }
-  return out;
+  out = Put(out, kLineEnd);
+  out = Put(out, kMarkerLine);
+  return Put(out, kLineEnd);
+}
+
+/// The marker where IsBreak says so.
+inline char* PutBreakMarker(char* out, std::int32_t address, std::int32_t NextAddress) {
+  return IsBreak(address, NextAddress) ? PutMarker(out) : out;
 }
 
 /// The flags of eight bytes as a set, bit i for kFlagTexts[i]: all four
@@ -153,44 +160,165 @@ inline unsigned FlagSetPlain(const std::array<std::uint8_t, 8>& eight) {
          TwoOrMore(bs & lows) << 3;
 }
 
+/// The texts of the flags in `flagSet`, then the line end. Writes 22 bytes
+/// whatever the flags.
+inline char* PutFlagsAndLineEnd(char* out, unsigned flagSet) {
+  const report_line_detail::FlagSetText& texts = report_line_detail::kFlagSetTexts[flagSet];
+  // The whole text is copied whatever its size: one copy costs less than a
+  // branch on which flags a line has, which cannot be guessed.
+  std::memcpy(out, texts.Text, sizeof texts.Text);
+  return out + texts.Size;
+}
+
 #if HEXCHECK_HAVE_SSSE3
-/// PutRecordTextPlain sixteen characters at a time, on processors with SSSE3;
-/// writes up to 48 bytes from `out`.
-[[gnu::target("ssse3")]] inline char* PutRecordTextSsse3(char* out, const ListingRecord& record) {
+namespace report_line_detail {
+
+/// What a report line holds after the first 32 characters of its record
+/// text, for each set of flags: "$", the check's two digits, ")", the note,
+/// the flag texts and the line end, with 0 where the check and the note go;
+/// and the size of the whole line.
+struct alignas(32) LineEnding {
+  char Text[31];
+  std::uint8_t LineSize;
+};
+constexpr std::array<LineEnding, 16> MakeLineEndings() {
+  std::array<LineEnding, 16> all{};
+  for (std::size_t set = 0; set < all.size(); ++set) {
+    all[set].Text[0] = '$';
+    all[set].Text[3] = ')';
+    for (std::size_t i = 0; i < kFlagSetTexts[set].Size; ++i)
+      all[set].Text[5 + i] = kFlagSetTexts[set].Text[i];
+    all[set].LineSize = static_cast<std::uint8_t>(kRecordTextSize + kFlagSetTexts[set].Size);
+  }
+  return all;
+}
+inline constexpr std::array<LineEnding, 16> kLineEndings = MakeLineEndings();
+
+}  // namespace report_line_detail
+
+/// A record in one register: the bytes of ListingRecord in their order
+/// (Address, Bytes, Check, Note, then two that no one reads).
+[[gnu::target("ssse3")]] inline __m128i RecordInRegister(const ListingRecord& record) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&record));
+}
+
+/// Stores `record`, as RecordInRegister holds it, in `slot`.
+[[gnu::target("ssse3")]] inline void StoreRecord(ListingRecord& slot, __m128i record) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&slot), record);
+}
+
+namespace report_line_detail {
+
+/// The 22 digits of a record's text, in its order: the address's last four,
+/// the eight bytes' and the check's, sixteen in First and six in Second.
+struct RecordDigits {
+  __m128i First, Second;
+};
+
+[[gnu::target("ssse3")]] inline RecordDigits DigitsOf(__m128i record) {
   // The address's two low bytes, the eight bytes and the check, each split
-  // into its two hex digits, high first: 22 digits.
-  std::uint64_t bytes;
-  std::memcpy(&bytes, record.Bytes.data(), sizeof bytes);
-  const auto address = static_cast<std::uint16_t>(record.Address);
-  __m128i values = _mm_slli_si128(_mm_cvtsi64_si128(static_cast<long long>(bytes)), 2);
-  values = _mm_insert_epi16(values, static_cast<std::uint16_t>(address << 8 | address >> 8), 0);
-  values = _mm_insert_epi16(values, record.Check, 5);
-  const __m128i lowHalf = _mm_set1_epi8(0x0F);
+  // into its two hex digits, high first.
+  const __m128i values = _mm_shuffle_epi8(
+      record, _mm_setr_epi8(1, 0, 4, 5, 6, 7, 8, 9, 10, 11, 12, -1, -1, -1, -1, -1));
+  // Only the 11 bytes of values: a mask the compiler keeps as it stands.
+  const __m128i lowHalf = _mm_setr_epi8(15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 0, 0, 0, 0, 0);
   const __m128i highs = _mm_and_si128(_mm_srli_epi16(values, 4), lowHalf);
   const __m128i lows = _mm_and_si128(values, lowHalf);
   const __m128i digits =
       _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F');
-  const __m128i first = _mm_shuffle_epi8(digits, _mm_unpacklo_epi8(highs, lows));   // 0-15
-  const __m128i second = _mm_shuffle_epi8(digits, _mm_unpackhi_epi8(highs, lows));  // 16-21
-  // The digits in their places (-1 for a place of the frame), then the frame.
-  const __m128i text0 = _mm_or_si128(
-      _mm_shuffle_epi8(first, _mm_setr_epi8(0, 1, 2, 3, -1, -1, -1, 4, 5, -1, 6, 7, -1, 8, 9, -1)),
-      _mm_setr_epi8(0, 0, 0, 0, ' ', ':', ' ', 0, 0, ' ', 0, 0, ' ', 0, 0, ' '));
-  const __m128i text1 = _mm_or_si128(
-      _mm_or_si128(_mm_shuffle_epi8(first, _mm_setr_epi8(10, 11, -1, 12, 13, -1, 14, 15, -1, -1, -1,
-                                                         -1, -1, -1, -1, -1)),
-                   _mm_shuffle_epi8(second, _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1,
-                                                          -1, 2, 3, -1, -1))),
-      _mm_setr_epi8(0, 0, ' ', 0, 0, ' ', 0, 0, ' ', 0, 0, ' ', 0, 0, ' ', '('));
-  const __m128i text2 = _mm_or_si128(
-      _mm_shuffle_epi8(second,
+  return {_mm_shuffle_epi8(digits, _mm_unpacklo_epi8(highs, lows)),
+          _mm_shuffle_epi8(digits, _mm_unpackhi_epi8(highs, lows))};
+}
+
+// The places of the record text's first 32 characters that hold digits,
+// by the digit they hold (-1 for a place of the frame), then the frame.
+#define HEXCHECK_TEXT_PLACES_0 0, 1, 2, 3, -1, -1, -1, 4, 5, -1, 6, 7, -1, 8, 9, -1
+#define HEXCHECK_TEXT_FRAME_0 0, 0, 0, 0, ' ', ':', ' ', 0, 0, ' ', 0, 0, ' ', 0, 0, ' '
+#define HEXCHECK_TEXT_FRAME_1 0, 0, ' ', 0, 0, ' ', 0, 0, ' ', 0, 0, ' ', 0, 0, ' ', '('
+
+/// The check's digits and the note in their places after the record text's
+/// first 32 characters, the rest 0: the ending's table entry fills it.
+[[gnu::target("ssse3")]] inline __m128i CheckAndNote(const RecordDigits& digits, __m128i record) {
+  return _mm_or_si128(
+      _mm_shuffle_epi8(digits.Second,
                        _mm_setr_epi8(-1, 4, 5, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
-      _mm_setr_epi8('$', 0, 0, ')', record.Note, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
+      _mm_shuffle_epi8(
+          record, _mm_setr_epi8(-1, -1, -1, -1, 13, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)));
+}
+
+/// After the line's first 64 bytes are written at `out`: the marker, where
+/// it goes, and NextAddress moved on; returns the line's end.
+[[gnu::target("ssse3")]] inline char* EndReportLine(char* out, __m128i record, unsigned flagSet,
+                                                    std::int32_t& NextAddress,
+                                                    std::int32_t following) {
+  const std::int32_t address = _mm_cvtsi128_si32(record);
+  if (IsBreak(address, NextAddress)) {
+    // Rare: the marker goes between the record text and the flags.
+    NextAddress = following;
+    return PutFlagsAndLineEnd(PutMarker(out + kRecordTextSize), flagSet);
+  }
+  NextAddress = following;
+  return out + kLineEndings[flagSet].LineSize;
+}
+
+}  // namespace report_line_detail
+
+/// The report line of the record in `record`, as RecordInRegister holds it,
+/// with the flags of `flagSet`, sixteen characters at a time, where the
+/// processor has SSSE3: what PutReportLinePlain writes. Writes 64 bytes from
+/// `out` whatever the line, up to kMaxReportLine with a marker.
+[[gnu::target("ssse3")]] inline char* PutReportLineFromRegister(char* out, __m128i record,
+                                                                unsigned flagSet,
+                                                                std::int32_t& NextAddress,
+                                                                std::int32_t following) {
+  using namespace report_line_detail;
+  const RecordDigits digits = DigitsOf(record);
+  const __m128i text0 =
+      _mm_or_si128(_mm_shuffle_epi8(digits.First, _mm_setr_epi8(HEXCHECK_TEXT_PLACES_0)),
+                   _mm_setr_epi8(HEXCHECK_TEXT_FRAME_0));
+  const __m128i text1 = _mm_or_si128(
+      _mm_or_si128(_mm_shuffle_epi8(digits.First, _mm_setr_epi8(10, 11, -1, 12, 13, -1, 14, 15, -1,
+                                                                -1, -1, -1, -1, -1, -1, -1)),
+                   _mm_shuffle_epi8(digits.Second, _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                                                 0, 1, -1, 2, 3, -1, -1))),
+      _mm_setr_epi8(HEXCHECK_TEXT_FRAME_1));
+  const LineEnding& ending = kLineEndings[flagSet];
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), text0);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), text1);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), text2);
-  return out + 37;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32),
+                   _mm_or_si128(CheckAndNote(digits, record),
+                                _mm_load_si128(reinterpret_cast<const __m128i*>(ending.Text))));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 48),
+                   _mm_load_si128(reinterpret_cast<const __m128i*>(ending.Text + 16)));
+  return EndReportLine(out, record, flagSet, NextAddress, following);
 }
+
+/// PutReportLineFromRegister 32 characters at a time, where the processor has AVX2.
+[[gnu::target("avx2")]] inline char* PutReportLineFromRegisterAvx2(char* out, __m128i record,
+                                                                   unsigned flagSet,
+                                                                   std::int32_t& NextAddress,
+                                                                   std::int32_t following) {
+  using namespace report_line_detail;
+  const RecordDigits digits = DigitsOf(record);
+  // Digits 0-15, then 8-23, so that each half of the text finds its digits in its own lane.
+  const __m256i both = _mm256_inserti128_si256(_mm256_castsi128_si256(digits.First),
+                                               _mm_alignr_epi8(digits.Second, digits.First, 8), 1);
+  const __m256i text = _mm256_or_si256(
+      _mm256_shuffle_epi8(both, _mm256_setr_epi8(HEXCHECK_TEXT_PLACES_0, 2, 3, -1, 4, 5, -1, 6, 7,
+                                                 -1, 8, 9, -1, 10, 11, -1, -1)),
+      _mm256_setr_epi8(HEXCHECK_TEXT_FRAME_0, HEXCHECK_TEXT_FRAME_1));
+  const LineEnding& ending = kLineEndings[flagSet];
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), text);
+  _mm256_storeu_si256(
+      reinterpret_cast<__m256i*>(out + 32),
+      _mm256_or_si256(_mm256_zextsi128_si256(CheckAndNote(digits, record)),
+                      _mm256_load_si256(reinterpret_cast<const __m256i*>(ending.Text))));
+  return EndReportLine(out, record, flagSet, NextAddress, following);
+}
+
+#undef HEXCHECK_TEXT_PLACES_0
+#undef HEXCHECK_TEXT_FRAME_0
+#undef HEXCHECK_TEXT_FRAME_1
 
 /// FlagSetPlain with SSSE3: the half-bytes of the eight bytes in one register,
 /// and the places that match each digit counted with one sum.
@@ -216,16 +344,6 @@ inline unsigned FlagSetPlain(const std::array<std::uint8_t, 8>& eight) {
 }
 #endif
 
-/// The texts of the flags in `flagSet`, then the line end. Writes 22 bytes
-/// whatever the flags.
-inline char* PutFlagsAndLineEnd(char* out, unsigned flagSet) {
-  const report_line_detail::FlagSetText& texts = report_line_detail::kFlagSetTexts[flagSet];
-  // The whole text is copied whatever its size: one copy costs less than a
-  // branch on which flags a line has, which cannot be guessed.
-  std::memcpy(out, texts.Text, sizeof texts.Text);
-  return out + texts.Size;
-}
-
 /// After the record text: the marker, then NextAddress moved on to
 /// `following`, the flags of `flagSet` and the line end.
 inline char* PutLineAfterText(char* out, const ListingRecord& record, std::int32_t& NextAddress,
@@ -250,12 +368,20 @@ inline char* PutReportLinePlain(char* out, const ListingRecord& record, std::int
 }
 
 #if HEXCHECK_HAVE_SSSE3
+/// PutReportLinePlain 32 characters at a time, where the processor has AVX2.
+[[gnu::target("avx2")]] inline char* PutReportLineAvx2(char* out, const ListingRecord& record,
+                                                       std::int32_t& NextAddress,
+                                                       std::int32_t following) {
+  return PutReportLineFromRegisterAvx2(out, RecordInRegister(record), FlagSetSsse3(record.Bytes),
+                                       NextAddress, following);
+}
+
 /// PutReportLinePlain sixteen characters at a time, where the processor has SSSE3.
 [[gnu::target("ssse3")]] inline char* PutReportLineSsse3(char* out, const ListingRecord& record,
                                                          std::int32_t& NextAddress,
                                                          std::int32_t following) {
-  return PutLineAfterText(PutRecordTextSsse3(out, record), record, NextAddress, following,
-                          FlagSetSsse3(record.Bytes));
+  return PutReportLineFromRegister(out, RecordInRegister(record), FlagSetSsse3(record.Bytes),
+                                   NextAddress, following);
 }
 #endif
 

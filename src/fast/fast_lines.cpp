@@ -1,6 +1,7 @@
 #include "fast/fast_lines.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "fast/line_parser.h"
 #include "listing_parser.h"
@@ -25,42 +26,45 @@ template <class Isa, LineEnds kEnds>
   std::uint64_t count = 0;
   ListingRecord* slot;
   char* out;
-  std::size_t room;  // how many more lines the records' chunk and the report's room both take
+  // How many lines the records' chunk and the report's room both take, in
+  // this stretch of lines, and how many more of them.
+  std::size_t stretch, room;
   const auto makeRoom = [&] {
     ListingRecord* slotsEnd;
     slot = Records.FreeSlots(slotsEnd);
     out = writer.Space(kMaxReportLine);
-    room = std::min(static_cast<std::size_t>(slotsEnd - slot),
-                    static_cast<std::size_t>(writer.SpaceEnd() - out) / kMaxReportLine);
+    stretch = room = std::min(static_cast<std::size_t>(slotsEnd - slot),
+                              static_cast<std::size_t>(writer.SpaceEnd() - out) / kMaxReportLine);
   };
   // The lines first: should more room fail, the report holds every kept record.
   const auto keepWritten = [&] {
     writer.Commit(out);
     Records.Keep(slot);
+    count += stretch - room;
   };
   // Seven address digits at most: always below 7FFFFFF8, which has a next address.
-  const auto keep = [&](const ListingRecord& record, unsigned flagSet) {
-    RecordList::Fill(*slot++, record);
-    out = PutLineAfterText(PutRecordTextSsse3(out, record), record, next, record.Address + 8,
-                           flagSet);
+  const auto keep = [&](__m128i record, unsigned flagSet) {
+    StoreRecord(*slot++, record);
+    const std::int32_t following = _mm_cvtsi128_si32(record) + 8;
+    if constexpr (std::is_same_v<Isa, fast::line_parser_detail::Avx2>)
+      out = PutReportLineFromRegisterAvx2(out, record, flagSet, next, following);
+    else
+      out = PutReportLineFromRegister(out, record, flagSet, next, following);
   };
   makeRoom();
   while (p < last) {
-    if (room == 0) {
-      keepWritten();
-      makeRoom();
-    }
-    ListingRecord record;
-    const fast::LineRead read = fast::ReadLineAt<Isa, kEnds>(p, end, record);
+    const fast::LineRead read = fast::ReadLineAt<Isa, kEnds>(p, end);
     if (read.Kind == fast::LineKind::kRecord)
-      keep(record, read.FlagSet);
+      keep(read.Record, read.FlagSet);
     else if (read.Kind == fast::LineKind::kEmpty)
-      keep(ListingRecord{}, 0);
+      keep(_mm_setzero_si128(), 0);
     else if (read.Kind == fast::LineKind::kOther)
       break;
     p = read.Next;
-    ++count;
-    --room;
+    if (--room == 0) {
+      keepWritten();
+      makeRoom();
+    }
   }
   keepWritten();
   NextAddress = next;
@@ -77,7 +81,7 @@ template <LineEnds kEnds>
 }
 
 template <LineEnds kEnds>
-[[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] TakenLines CheckFastLinesAvx2(
+[[gnu::target("avx2,bmi,bmi2,pclmul"), gnu::flatten]] TakenLines CheckFastLinesAvx2(
     std::string_view text, ReportWriter& writer, std::int32_t& NextAddress) {
   return CheckLinesWith<fast::line_parser_detail::Avx2, kEnds>(text, writer, NextAddress);
 }

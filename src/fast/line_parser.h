@@ -33,13 +33,14 @@ enum class LineKind {
   kOther,    // a line for ParseLine, or one that ends past the block
 };
 
+#if HEXCHECK_HAVE_SSSE3
+
 struct LineRead {
   LineKind Kind;
   const char* Next;      // the start of the line after it, unless kOther
-  unsigned FlagSet = 0;  // the flags of a kRecord line, as FlagSetPlain gives them
+  __m128i Record{};      // the record of a kRecord line, as RecordInRegister holds it
+  unsigned FlagSet = 0;  // its flags, as FlagSetPlain gives them
 };
-
-#if HEXCHECK_HAVE_SSSE3
 
 namespace line_parser_detail {
 
@@ -47,23 +48,26 @@ namespace line_parser_detail {
 // half-bytes times a set of low ones, so a character's kinds are those its
 // high half-byte allows and its low one too; bytes from 128 up allow none.
 // One classification gives the line end (a CR, or an LF too where that ends
-// lines), the colon, the places each place
-// of the colon needs, the small letters and the digits that the flags count.
-constexpr char kDigit = 1, kCapital = 2, kSmall = 4, kSpace = 8, kColon = 16, kLineEnd = 32,
-               kEight = 64;
-constexpr char kB = static_cast<char>(-128);  // 'B' or 'b'
-constexpr char kHex = kDigit | kCapital | kSmall;
+// lines), the colon, whether each place has what that place of the colon
+// needs, and the small letters.
+constexpr char kDigit = 1, kCapital = 2, kSmall = 4, kSpace = 8, kLineEnd = 16;
+constexpr char kColon = static_cast<char>(-128);  // the bit a movemask reads as it stands
+// What a place of a digit needs: a small letter reads as a digit too, but sets the note.
+constexpr char kHex = kDigit | kCapital;
 
 /// For a line whose colon is at `Colon` (0 to 7): the kinds each of its first
 /// 32 places needs (none past the eighth token), and where its digits lie, as
 /// shuffles of its first two sixteen characters: the address's digits moved
-/// to end at place 7, and each token's two digits side by side.
-struct alignas(32) ColonPlaces {
+/// to end at place 7, and each token's two digits side by side. 128 bytes,
+/// so that one index reaches them all.
+struct alignas(128) ColonPlaces {
   char Needs[32];
-  std::uint32_t Reach;  // the places of the address, the colon and all eight tokens
+  std::uint32_t Reach;      // the places of the address, the colon and all eight tokens
+  std::uint32_t HexPlaces;  // those of them that need a digit
   char Address[16];
   char Pairs[2][16];
 };
+static_assert(sizeof(ColonPlaces) == 128);
 
 constexpr ColonPlaces MakeColonPlaces(int colon) {
   ColonPlaces places{};
@@ -74,6 +78,8 @@ constexpr ColonPlaces MakeColonPlaces(int colon) {
                       : i == colon    ? kColon
                       : inTokens < 24 ? (inTokens % 3 == 0 ? kSpace : kHex)
                                       : 0;
+    if (places.Needs[i] == kHex)
+      places.HexPlaces |= std::uint32_t{1} << i;
   }
   for (int i = 0; i < 16; ++i) {
     int at = i - 8 + colon;
@@ -88,7 +94,7 @@ constexpr ColonPlaces MakeColonPlaces(int colon) {
   return places;
 }
 
-alignas(32) inline constexpr ColonPlaces kColonPlaces[8] = {
+inline constexpr ColonPlaces kColonPlaces[8] = {
     MakeColonPlaces(0), MakeColonPlaces(1), MakeColonPlaces(2), MakeColonPlaces(3),
     MakeColonPlaces(4), MakeColonPlaces(5), MakeColonPlaces(6), MakeColonPlaces(7)};
 
@@ -107,35 +113,12 @@ inline constexpr std::array<std::uint64_t, 64> kTokenBytes = MakeTokenBytes();
 
 constexpr unsigned kTokensSize = 24;
 
-/// The places of the tokens' first and second digits, twice, for a line
-/// whose colon is at `colon`: the places each flag's test looks at, in the
-/// order of the flags.
-struct FlagPlaces {
-  alignas(16) char Places[16];
-};
-
-constexpr FlagPlaces MakeFlagPlaces(int colon) {
-  std::uint32_t firsts = 0;
-  for (int k = 0; k < 8; ++k)
-    firsts |= std::uint32_t{1} << (colon + 2 + 3 * k);
-  const std::uint32_t places[4] = {firsts, firsts << 1, firsts, firsts << 1};
-  FlagPlaces all{};
-  for (int i = 0; i < 16; ++i)
-    all.Places[i] = static_cast<char>(places[i / 4] >> (8 * (i % 4)) & 0xFF);
-  return all;
-}
-
-inline constexpr FlagPlaces kFlagPlaces[8] = {
-    MakeFlagPlaces(0), MakeFlagPlaces(1), MakeFlagPlaces(2), MakeFlagPlaces(3),
-    MakeFlagPlaces(4), MakeFlagPlaces(5), MakeFlagPlaces(6), MakeFlagPlaces(7)};
-
-#define HEXCHECK_KINDS_BY_HIGH                                                                    \
-  kLineEnd, 0, kSpace, kDigit | kColon | kEight, kCapital | kB, 0, kSmall | kB, 0, 0, 0, 0, 0, 0, \
-      0, 0, 0
+#define HEXCHECK_KINDS_BY_HIGH \
+  kLineEnd, 0, kSpace, kDigit | kColon, kCapital, 0, kSmall, 0, 0, 0, 0, 0, 0, 0, 0, 0
 // `lineFeed`: the kind of an LF (0A) besides what its low half-byte allows the colon (3A).
-#define HEXCHECK_KINDS_BY_LOW(lineFeed)                                                      \
-  kDigit | kSpace, kHex, kHex | kB, kHex, kHex, kHex, kHex, kDigit, kDigit | kEight, kDigit, \
-      kColon | (lineFeed), 0, 0, kLineEnd, 0, 0
+#define HEXCHECK_KINDS_BY_LOW(lineFeed)                                                       \
+  kDigit | kSpace, kHex | kSmall, kHex | kSmall, kHex | kSmall, kHex | kSmall, kHex | kSmall, \
+      kHex | kSmall, kDigit, kDigit, kDigit, kColon | (lineFeed), 0, 0, kLineEnd, 0, 0
 // A digit's value is its low half-byte, plus 9 for a letter.
 #define HEXCHECK_LETTER_ADDS 0, 0, 0, 0, 9, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0
 
@@ -149,9 +132,9 @@ constexpr int ShiftToTop(char kind) {
   return std::countl_zero(static_cast<unsigned char>(kind));
 }
 
-/// The places of the first 32 characters of a line that have each kind.
+/// The places of the first 32 characters of a line that end it, and those of its colons.
 struct KindPlaces {
-  std::uint32_t Ends, Colons, Small, Eights, Bs;
+  std::uint32_t Ends, Colons;
 };
 
 [[gnu::target("ssse3")]] inline __m128i Load(const char* text) {
@@ -201,12 +184,25 @@ struct Ssse3 {
                static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_slli_epi16(line.Kinds[1], shift)))}
                << 16;
   }
+  /// The record, without its note, from the address's four bytes (words
+  /// 0-3, the highest first; words 4-7 are 0) and the eight bytes (words 0-7).
+  [[gnu::target("ssse3")]] static __m128i RecordOf(__m128i address, __m128i eight) {
+    // The check in word 0: the exclusive-or of the eight words.
+    __m128i check = _mm_xor_si128(eight, _mm_srli_si128(eight, 8));
+    check = _mm_xor_si128(check, _mm_srli_si128(check, 4));
+    check = _mm_xor_si128(check, _mm_srli_si128(check, 2));
+    // Address bytes, check, then the eight, as bytes; then in the record's order.
+    const __m128i packed = _mm_packus_epi16(_mm_or_si128(address, _mm_slli_si128(check, 8)), eight);
+    return _mm_shuffle_epi8(packed,
+                            _mm_setr_epi8(3, 2, 1, 0, 8, 9, 10, 11, 12, 13, 14, 15, 4, -1, -1, -1));
+  }
   /// The places whose character is not of a kind it needs, for a line
-  /// whose colon is at `colon`.
-  [[gnu::target("ssse3")]] static std::uint32_t Misfits(const Classified& line, unsigned colon) {
+  /// whose colon is where `places` are for.
+  [[gnu::target("ssse3")]] static std::uint32_t Misfits(const Classified& line,
+                                                        const ColonPlaces& places) {
     std::uint32_t misfits = 0;
     for (int i = 0; i < 2; ++i) {
-      const __m128i needs = Load(kColonPlaces[colon].Needs + 16 * i);
+      const __m128i needs = Load(places.Needs + 16 * i);
       misfits |= std::uint32_t{static_cast<std::uint16_t>(_mm_movemask_epi8(
                      _mm_cmpeq_epi8(_mm_and_si128(line.Kinds[i], needs), _mm_setzero_si128())))}
                  << (16 * i);
@@ -248,9 +244,21 @@ struct Avx2 {
     constexpr int shift = ShiftToTop(kind);
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi16(line.Kinds, shift)));
   }
-  [[gnu::target("avx2")]] static std::uint32_t Misfits(const Classified& line, unsigned colon) {
+  [[gnu::target("avx2,pclmul")]] static __m128i RecordOf(__m128i address, __m128i eight) {
+    const __m128i packed = _mm_packus_epi16(address, eight);  // address bytes, 0s, the eight
+    // The check in byte 7 of a carry-less product by 0101010101010101: the
+    // exclusive-or of the eight bytes, as a product without carries adds.
+    const __m128i product =
+        _mm_clmulepi64_si128(packed, _mm_set_epi64x(0, 0x0101010101010101), 0x01);
+    return _mm_or_si128(_mm_shuffle_epi8(packed, _mm_setr_epi8(3, 2, 1, 0, 8, 9, 10, 11, 12, 13, 14,
+                                                               15, -1, -1, -1, -1)),
+                        _mm_shuffle_epi8(product, _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                                                -1, -1, -1, 7, -1, -1, -1)));
+  }
+  [[gnu::target("avx2")]] static std::uint32_t Misfits(const Classified& line,
+                                                       const ColonPlaces& places) {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
-        _mm256_and_si256(line.Kinds, Load32(kColonPlaces[colon].Needs)), _mm256_setzero_si256())));
+        _mm256_and_si256(line.Kinds, Load32(places.Needs)), _mm256_setzero_si256())));
   }
 };
 
@@ -261,18 +269,20 @@ struct Avx2 {
 /// The places of each kind in `line`, classified by `Isa`.
 template <class Isa>
 [[gnu::target("ssse3")]] inline KindPlaces PlacesOfKinds(const typename Isa::Classified& line) {
-  return {Isa::template Having<kLineEnd>(line), Isa::template Having<kColon>(line),
-          Isa::template Having<kSmall>(line), Isa::template Having<kEight>(line),
-          Isa::template Having<kB>(line)};
+  return {Isa::template Having<kLineEnd>(line), Isa::template Having<kColon>(line)};
 }
 
-/// Whether `c`, met after the eighth token and the spaces that follow it,
-/// ends that token's hex reading: any character but a hex digit, a space, a
-/// colon, a tab, a line feed or a CR. None of these has a place in a listing.
-inline bool EndsHexReading(char c) {
-  return kHexDigitValues[static_cast<unsigned char>(c)] == kNoHexDigit && c != ' ' && c != ':' &&
-         c != '\t' && c != '\n' && c != '\r';
+/// For each character, whether it ends the eighth token's hex reading when
+/// met after that token and the spaces that follow it: any but a hex digit, a
+/// space, a colon, a tab, a line feed or a CR. None of these has a place in a listing.
+constexpr std::array<bool, 256> MakeEndsHexReading() {
+  std::array<bool, 256> all{};
+  for (int c = 0; c < 256; ++c)
+    all[c] = kHexDigitValues[c] == kNoHexDigit && c != ' ' && c != ':' && c != '\t' && c != '\n' &&
+             c != '\r';
+  return all;
 }
+inline constexpr std::array<bool, 256> kEndsHexReading = MakeEndsHexReading();
 
 /// Whether `c` ends a line.
 template <LineEnds kEnds>
@@ -286,21 +296,23 @@ template <LineEnds kEnds>
 inline const char* AfterLineEnd(const char* lineEnd) {
   if (kEnds == LineEnds::kCrOrLf && *lineEnd == '\n')
     return lineEnd + 1;
-  return lineEnd + 1 + (lineEnd[1] == '\n');
+  // A branch, not a select: a listing's lines end alike, and a select holds two registers.
+  if (__builtin_expect(lineEnd[1] == '\n', 1))
+    return lineEnd + 2;
+  return lineEnd + 1;
 }
 
 }  // namespace line_parser_detail
 
 /// Reads the line that starts at `p`, as ParseLine would, where more than
 /// kLineReach bytes of the block follow `p` and the block ends at `end`;
-/// `Isa` classifies its characters. A line with a colon and more goes into
-/// `record` (kRecord); one with nothing after the colon is kEmpty, and one
+/// `Isa` classifies its characters. A line with a colon and more is read
+/// into its record and flags (kRecord); one with nothing after the colon is kEmpty, and one
 /// without a colon within the reach kNoColon; `kEnds` tells where lines end.
 /// Every other line is kOther, and so is one whose CR is the block's last
 /// byte, as the line feed after it is not yet known, or one too long to check.
 template <class Isa, LineEnds kEnds>
-[[gnu::target("ssse3")]] inline LineRead ReadLineAt(const char* p, const char* end,
-                                                    ListingRecord& record) {
+[[gnu::target("ssse3")]] inline LineRead ReadLineAt(const char* p, const char* end) {
   using namespace line_parser_detail;
   const typename Isa::Classified line = Isa::template Classify<kEnds>(p);
   const KindPlaces kinds = PlacesOfKinds<Isa>(line);
@@ -329,12 +341,22 @@ template <class Isa, LineEnds kEnds>
     return {LineKind::kEmpty, AfterLineEnd<kEnds>(lineEnd)};
 
   const ColonPlaces& places = kColonPlaces[colon];
-  std::uint64_t bytes = kTokenBytes[afterColon];
   // The address, the colon and the tokens.
   const std::uint32_t read = static_cast<std::uint32_t>(inLine) & places.Reach;
-  if (bytes == 0 || (Isa::Misfits(line, colon) & read) != 0)
+  // The bytes its tokens fill, none where its tokens are not whole.
+  const __m128i tokenBytes =
+      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kTokenBytes[afterColon]));
+  if (_mm_cvtsi128_si64(tokenBytes) == 0)
     return {LineKind::kOther, p};
-  bool foreign = (kinds.Small & read) != 0;
+  // Only the space, the digits, the colon and the capital hex letters belong
+  // in a listing: a small one reads as a digit, and gives the note.
+  __m128i note = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, ' ', 0, 0);
+  const __m128i foreignNote = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, '?', 0, 0);
+  if (const std::uint32_t misfits = Isa::Misfits(line, places) & read; misfits != 0) {
+    if ((misfits & ~(Isa::template Having<kSmall>(line) & places.HexPlaces)) != 0)
+      return {LineKind::kOther, p};
+    note = foreignNote;
+  }
   if (afterColon > kTokensSize) {
     // After the eighth token: spaces, which its reading drops, then the line
     // end or a character that ends the reading; the rest counts only for
@@ -345,9 +367,9 @@ template <class Isa, LineEnds kEnds>
     if (stop == p + kLineReach)
       return {LineKind::kOther, p};
     if (!IsLineEnd<kEnds>(*stop)) {
-      if (!EndsHexReading(*stop))
+      if (!kEndsHexReading[static_cast<unsigned char>(*stop)])
         return {LineKind::kOther, p};
-      foreign = true;
+      note = foreignNote;
       if (!ends) {
         lineEnd = FindLineEnd(p + kLineReach, end, kEnds);
         if (lineEnd == nullptr || end - lineEnd < 2 ||
@@ -357,35 +379,36 @@ template <class Isa, LineEnds kEnds>
     }
   }
 
-  // The address: its digits moved to end at place 7, then joined in pairs.
+  // The address: its digits moved to end at place 7, then joined in pairs,
+  // its four bytes in words 0-3, the highest first; words 4-7 are 0.
   const __m128i joinPair = _mm_set1_epi16(0x0110);  // the first digit times 16, plus the second
-  const __m128i addressDigits = _mm_shuffle_epi8(line.Values[0], Load(places.Address));
-  const auto halves = static_cast<std::uint64_t>(_mm_cvtsi128_si64(
-      _mm_madd_epi16(_mm_maddubs_epi16(addressDigits, joinPair), _mm_set1_epi32(0x00010100))));
-  // Each token's two digits, side by side, then joined; digits are below 16.
-  const __m128i pairs = _mm_or_si128(_mm_shuffle_epi8(line.Values[0], Load(places.Pairs[0])),
-                                     _mm_shuffle_epi8(line.Values[1], Load(places.Pairs[1])));
-  const __m128i joined = _mm_maddubs_epi16(pairs, joinPair);
-  bytes &= static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi16(joined, joined)));
-
-  record.Address =
-      static_cast<std::int32_t>(static_cast<std::uint32_t>(halves << 16 | halves >> 32));
-  std::memcpy(record.Bytes.data(), &bytes, sizeof bytes);
-  record.Check = XorOf(bytes);
-  // Only the space, the digits, the colon and the capital hex letters belong in a listing.
-  record.Note = foreign ? '?' : ' ';
-  // The flags, the four tests at once: the places of the tokens read whose
-  // first, then second digit is 8, then B, each set with its lowest cleared.
-  const __m128i digits = _mm_and_si128(
-      _mm_shuffle_epi32(_mm_cvtsi64_si128(static_cast<long long>(
-                            (kinds.Eights & read) | std::uint64_t{kinds.Bs & read} << 32)),
-                        _MM_SHUFFLE(1, 1, 0, 0)),
-      Load(kFlagPlaces[colon].Places));
-  const __m128i rest = _mm_and_si128(digits, _mm_add_epi32(digits, _mm_set1_epi32(-1)));
-  const auto flagSet = static_cast<unsigned>(_mm_movemask_ps(
-                           _mm_castsi128_ps(_mm_cmpeq_epi32(rest, _mm_setzero_si128())))) ^
-                       15;
-  return {LineKind::kRecord, AfterLineEnd<kEnds>(lineEnd), flagSet};
+  const __m128i address =
+      _mm_maddubs_epi16(_mm_shuffle_epi8(line.Values[0], Load(places.Address)), joinPair);
+  // Each token's two digits side by side, 0 for the tokens the line lacks,
+  // then joined: the eight bytes in words 0-7.
+  const __m128i pairs =
+      _mm_and_si128(_mm_or_si128(_mm_shuffle_epi8(line.Values[0], Load(places.Pairs[0])),
+                                 _mm_shuffle_epi8(line.Values[1], Load(places.Pairs[1]))),
+                    _mm_unpacklo_epi8(tokenBytes, tokenBytes));
+  const __m128i eight = _mm_maddubs_epi16(pairs, joinPair);
+  const __m128i record = _mm_or_si128(Isa::RecordOf(address, eight), note);
+  // The flags, the four tests at once: each digit of the eight bytes (0 for
+  // the tokens the line lacks) counted as 1 where it is 8 and 16 where it is
+  // B, so that the words, a first digit plus 256 times a second, add up to
+  // the four counts, a half-byte each.
+  const __m128i counted =
+      _mm_shuffle_epi8(_mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 16, 0, 0, 0, 0), pairs);
+  __m128i counts = _mm_add_epi16(counted, _mm_srli_si128(counted, 8));
+  counts = _mm_add_epi16(counts, _mm_srli_si128(counts, 4));
+  counts = _mm_add_epi16(counts, _mm_srli_si128(counts, 2));
+  // Two or more: adding 6 to a count sets its bit 3, the bit a movemask reads
+  // for the Bs' counts, and after a shift by 4 for the 8s'.
+  const __m128i twoOrMore =
+      _mm_and_si128(_mm_add_epi16(counts, _mm_setr_epi16(0x6666, 0, 0, 0, 0, 0, 0, 0)),
+                    _mm_setr_epi16(static_cast<short>(0x8888), 0, 0, 0, 0, 0, 0, 0));
+  const auto flagSet = static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi16(twoOrMore, 4)) |
+                                             _mm_movemask_epi8(twoOrMore) << 2);
+  return {LineKind::kRecord, AfterLineEnd<kEnds>(lineEnd), record, flagSet};
 }
 
 #endif

@@ -37,11 +37,11 @@ TEST(ReportLineTest, NoNextAddressPastTheLastOne) {
 }
 
 #if HEXCHECK_HAVE_SSSE3
+using PutReportLineForm = char* (*)(char*, const ListingRecord&, std::int32_t&, std::int32_t);
+
 // Every value in every byte, the address's two bytes and the check, with
-// every note and with and without a marker: the SSSE3 form writes the plain one's line.
-TEST(ReportLineTest, TheSsse3FormWritesThePlainLine) {
-  if (!HasSsse3())
-    GTEST_SKIP() << "this processor has no SSSE3";
+// every note and with and without a marker: each fast form writes the plain one's line.
+void ExpectThePlainLine(PutReportLineForm form) {
   for (int place = 0; place < 11; ++place) {
     for (int value = 0; value < 256; ++value) {
       for (char note : {' ', '?', '\0'}) {
@@ -55,14 +55,25 @@ TEST(ReportLineTest, TheSsse3FormWritesThePlainLine) {
           std::int32_t plainNext = expected, fastNext = expected;
           const std::string plain = PlainLine(record, plainNext);
           char out[kMaxReportLine + 16];
-          const std::string fast(
-              out, PutReportLineSsse3(out, record, fastNext, AddressAfter(record.Address)));
+          const std::string fast(out, form(out, record, fastNext, AddressAfter(record.Address)));
           ASSERT_EQ(fast, plain);
           ASSERT_EQ(fastNext, plainNext);
         }
       }
     }
   }
+}
+
+TEST(ReportLineTest, TheSsse3FormWritesThePlainLine) {
+  if (!HasSsse3())
+    GTEST_SKIP() << "this processor has no SSSE3";
+  ExpectThePlainLine(PutReportLineSsse3);
+}
+
+TEST(ReportLineTest, TheAvx2FormWritesThePlainLine) {
+  if (!HasAvx2())
+    GTEST_SKIP() << "this processor has no AVX2";
+  ExpectThePlainLine(PutReportLineAvx2);
 }
 #endif
 
