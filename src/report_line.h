@@ -251,13 +251,11 @@ struct RecordDigits {
 [[gnu::target("ssse3")]] inline char* EndReportLine(char* out, __m128i record, unsigned flagSet,
                                                     std::int32_t& NextAddress,
                                                     std::int32_t following) {
-  const std::int32_t address = _mm_cvtsi128_si32(record);
-  if (IsBreak(address, NextAddress)) {
-    // Rare: the marker goes between the record text and the flags.
-    NextAddress = following;
-    return PutFlagsAndLineEnd(PutMarker(out + kRecordTextSize), flagSet);
-  }
+  const bool isBreak = IsBreak(_mm_cvtsi128_si32(record), NextAddress);
   NextAddress = following;
+  // Rare: the marker goes between the record text and the flags.
+  if (isBreak)
+    return PutFlagsAndLineEnd(PutMarker(out + kRecordTextSize), flagSet);
   return out + kLineEndings[flagSet].LineSize;
 }
 
@@ -320,27 +318,34 @@ struct RecordDigits {
 #undef HEXCHECK_TEXT_FRAME_0
 #undef HEXCHECK_TEXT_FRAME_1
 
-/// FlagSetPlain with SSSE3: the half-bytes of the eight bytes in one register,
-/// and the places that match each digit counted with one sum.
+/// The flags of eight bytes given by their sixteen digits, each byte's
+/// first then its second, with SSSE3: FlagSetPlain's set.
+[[gnu::target("ssse3")]] inline unsigned FlagSetOfDigits(__m128i digits) {
+  // Each digit counted as 1 where it is 8 and 16 where it is B, so that the
+  // words, a first digit plus 256 times a second, add up to the four counts,
+  // a half-byte each.
+  const __m128i counted =
+      _mm_shuffle_epi8(_mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 16, 0, 0, 0, 0), digits);
+  __m128i counts = _mm_add_epi16(counted, _mm_srli_si128(counted, 8));
+  counts = _mm_add_epi16(counts, _mm_srli_si128(counts, 4));
+  counts = _mm_add_epi16(counts, _mm_srli_si128(counts, 2));
+  // Two or more: adding 6 to a count sets its bit 3, the bit a movemask reads
+  // for the Bs' counts, and after a shift by 4 for the 8s'.
+  const __m128i twoOrMore =
+      _mm_and_si128(_mm_add_epi16(counts, _mm_setr_epi16(0x6666, 0, 0, 0, 0, 0, 0, 0)),
+                    _mm_setr_epi16(static_cast<short>(0x8888), 0, 0, 0, 0, 0, 0, 0));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi16(twoOrMore, 4)) |
+                               _mm_movemask_epi8(twoOrMore) << 2);
+}
+
+/// FlagSetPlain with SSSE3.
 [[gnu::target("ssse3")]] inline unsigned FlagSetSsse3(const std::array<std::uint8_t, 8>& record) {
   std::uint64_t bytes;
   std::memcpy(&bytes, record.data(), sizeof bytes);
   const __m128i values = _mm_cvtsi64_si128(static_cast<long long>(bytes));
-  const __m128i lowHalf = _mm_set1_epi8(0x0F), one = _mm_set1_epi8(1);
-  // The high digits in places 0-7, the low ones in 8-15.
-  const __m128i digits = _mm_unpacklo_epi64(_mm_and_si128(_mm_srli_epi16(values, 4), lowHalf),
-                                            _mm_and_si128(values, lowHalf));
-  // Each sum of absolute differences adds up one half: how many high digits
-  // match in byte 0, how many low ones in byte 8.
-  const __m128i eights = _mm_sad_epu8(
-      _mm_and_si128(_mm_cmpeq_epi8(digits, _mm_set1_epi8(0x8)), one), _mm_setzero_si128());
-  const __m128i bs = _mm_sad_epu8(_mm_and_si128(_mm_cmpeq_epi8(digits, _mm_set1_epi8(0xB)), one),
-                                  _mm_setzero_si128());
-  // The counts in the order of kFlagTexts: {8x}, {x8}, {Bx}, {xB}.
-  const __m128i counts =
-      _mm_shuffle_epi8(_mm_or_si128(eights, _mm_slli_si128(bs, 1)),
-                       _mm_setr_epi8(0, 8, 1, 9, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(counts, one)));
+  const __m128i lowHalf = _mm_set1_epi8(0x0F);
+  return FlagSetOfDigits(_mm_unpacklo_epi8(_mm_and_si128(_mm_srli_epi16(values, 4), lowHalf),
+                                           _mm_and_si128(values, lowHalf)));
 }
 #endif
 

@@ -1,7 +1,6 @@
 #include "fast/fast_lines.h"
 
 #include <algorithm>
-#include <type_traits>
 
 #include "fast/line_parser.h"
 #include "listing_parser.h"
@@ -45,11 +44,7 @@ template <class Isa, LineEnds kEnds>
   // Seven address digits at most: always below 7FFFFFF8, which has a next address.
   const auto keep = [&](__m128i record, unsigned flagSet) {
     StoreRecord(*slot++, record);
-    const std::int32_t following = _mm_cvtsi128_si32(record) + 8;
-    if constexpr (std::is_same_v<Isa, fast::line_parser_detail::Avx2>)
-      out = PutReportLineFromRegisterAvx2(out, record, flagSet, next, following);
-    else
-      out = PutReportLineFromRegister(out, record, flagSet, next, following);
+    out = Isa::PutReportLine(out, record, flagSet, next, _mm_cvtsi128_si32(record) + 8);
   };
   makeRoom();
   while (p < last) {

@@ -18,6 +18,7 @@
 #include "listing_parser.h"
 #include "listing_reader.h"
 #include "processor.h"
+#include "report_line.h"
 
 namespace MainMod::fast {
 
@@ -196,6 +197,12 @@ struct Ssse3 {
     return _mm_shuffle_epi8(packed,
                             _mm_setr_epi8(3, 2, 1, 0, 8, 9, 10, 11, 12, 13, 14, 15, 4, -1, -1, -1));
   }
+  /// The report line of a record in a register, in this form.
+  [[gnu::target("ssse3")]] static char* PutReportLine(char* out, __m128i record, unsigned flagSet,
+                                                      std::int32_t& NextAddress,
+                                                      std::int32_t following) {
+    return PutReportLineFromRegister(out, record, flagSet, NextAddress, following);
+  }
   /// The places whose character is not of a kind it needs, for a line
   /// whose colon is where `places` are for.
   [[gnu::target("ssse3")]] static std::uint32_t Misfits(const Classified& line,
@@ -254,6 +261,11 @@ struct Avx2 {
                                                                15, -1, -1, -1, -1)),
                         _mm_shuffle_epi8(product, _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1,
                                                                 -1, -1, -1, 7, -1, -1, -1)));
+  }
+  [[gnu::target("avx2")]] static char* PutReportLine(char* out, __m128i record, unsigned flagSet,
+                                                     std::int32_t& NextAddress,
+                                                     std::int32_t following) {
+    return PutReportLineFromRegisterAvx2(out, record, flagSet, NextAddress, following);
   }
   [[gnu::target("avx2")]] static std::uint32_t Misfits(const Classified& line,
                                                        const ColonPlaces& places) {
@@ -392,22 +404,8 @@ template <class Isa, LineEnds kEnds>
                     _mm_unpacklo_epi8(tokenBytes, tokenBytes));
   const __m128i eight = _mm_maddubs_epi16(pairs, joinPair);
   const __m128i record = _mm_or_si128(Isa::RecordOf(address, eight), note);
-  // The flags, the four tests at once: each digit of the eight bytes (0 for
-  // the tokens the line lacks) counted as 1 where it is 8 and 16 where it is
-  // B, so that the words, a first digit plus 256 times a second, add up to
-  // the four counts, a half-byte each.
-  const __m128i counted =
-      _mm_shuffle_epi8(_mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 16, 0, 0, 0, 0), pairs);
-  __m128i counts = _mm_add_epi16(counted, _mm_srli_si128(counted, 8));
-  counts = _mm_add_epi16(counts, _mm_srli_si128(counts, 4));
-  counts = _mm_add_epi16(counts, _mm_srli_si128(counts, 2));
-  // Two or more: adding 6 to a count sets its bit 3, the bit a movemask reads
-  // for the Bs' counts, and after a shift by 4 for the 8s'.
-  const __m128i twoOrMore =
-      _mm_and_si128(_mm_add_epi16(counts, _mm_setr_epi16(0x6666, 0, 0, 0, 0, 0, 0, 0)),
-                    _mm_setr_epi16(static_cast<short>(0x8888), 0, 0, 0, 0, 0, 0, 0));
-  const auto flagSet = static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi16(twoOrMore, 4)) |
-                                             _mm_movemask_epi8(twoOrMore) << 2);
+  // Each token's digits, 0s for the tokens the line lacks, give its flags.
+  const unsigned flagSet = FlagSetOfDigits(pairs);
   return {LineKind::kRecord, AfterLineEnd<kEnds>(lineEnd), record, flagSet};
 }
 
