@@ -22,9 +22,16 @@ parser can save, and shows what is left to the parsing; last, all_but_hex does
 all the work of a run but reading hex (the run's blocks, a memchr for each CR,
 a 16-byte record and a 39-byte report line per line, as many bytes in all as
 hexcheck's report, the report emptied): the least that any design adds to the
-floor. Then hexcheck, the I/O floor and
+floor. Then hexcheck, the I/O floor, the floor with the records' memory and
 all_but_hex once more with result.txt removed before each (outside the
-timing): a first run in a folder, with no earlier report to empty. The bounds hold for
+timing), over --first-runs rounds: a first run in a folder, with no earlier
+report to empty. On a virtual machine that hands free memory back to its host,
+memory a run takes may have to be supplied again, page by page, at a cost
+that comes and goes with the host; hexcheck's records are the only memory of
+note that a run takes, so the floor with the records' memory meets that cost
+as hexcheck does, and --idle-runs shows it at its full (the report form's
+first runs, each after an idle longer than the machine keeps free memory).
+The bounds hold for
 the ratios to the I/O floor: 1.5 on a rerun (1.3 for the report form), 1.8 on a
 first run; the ratios to all_but_hex are printed without a bound (a memchr per
 line is its own largest cost, so it is no true floor). The sizes: the typed
@@ -65,6 +72,7 @@ import shutil
 import statistics
 import subprocess
 import sys
+import time
 
 TIME_RUN = None
 FIGURES = None  # where time_run -o writes its figures, apart from the child's output
@@ -82,6 +90,8 @@ SHAPES = [
 ]
 SHAPE_BOUND, REPORT_FORM_BOUND, FIRST_RUN_BOUND = 1.5, 1.3, 1.8
 FLOOR = "cat ASM.txt >/dev/null; cat REPORT > result.txt"
+# How long a virtual machine keeps free memory before it hands it back to its host.
+PAGE_REPORTING_DELAY = "/sys/module/page_reporting/parameters/page_reporting_delay_ms"
 # The whole process: hexcheck started straight from time_run, as a shell starts
 # a command a person types, against this shell line started by the same
 # time_run; dash forks for its cat as a person's shell does.
@@ -273,6 +283,7 @@ class Bench:
             shutil.copyfile(os.path.join(folder, "result.txt"), os.path.join(folder, "REPORT"))
             records = count(os.path.join(folder, "ASM.txt"), b":")
             ours, floors, buffered, kept, peaks, fresh, fresh_floors = [], [], [], [], [], [], []
+            fresh_kept = []
             nohex, fresh_nohex = [], []
             theirs, fresh_theirs = self.others(), self.others()
             for round_ in range(self.args.runs):
@@ -292,11 +303,17 @@ class Bench:
                 nohex.append(self.timed(self.all_but_hex_in[folder], folder, "all_but_hex"))
             # A first run: no earlier report to empty, for any. Apart
             # from the runs above, whose files it would leave in another state.
-            for round_ in range(self.args.runs):
+            # More rounds: here a run meets memory the host has taken back now
+            # and then (see idle_first_runs), and only hexcheck takes much.
+            for round_ in range(self.args.first_runs):
                 fresh.append(self.both_runs(folder, shape, lines, round_, fresh_theirs,
                                             before=remove_report)[0])
                 remove_report(folder)
                 fresh_floors.append(run(FLOOR, folder)[0])
+                remove_report(folder)
+                # The floor with memory for the records, fresh as hexcheck's.
+                fresh_kept.append(self.timed(f"{FLOOR}; {shlex.quote(self.args.record_memory)} "
+                                             f"{records}", folder, "record_memory"))
                 remove_report(folder)
                 fresh_nohex.append(self.timed(self.all_but_hex_in[folder], folder, "all_but_hex"))
             self.versus_row(f"{title}, {lines:,} lines, to the I/O floor", ours, theirs, floors)
@@ -307,23 +324,25 @@ class Bench:
                          statistics.median(floors), statistics.median(buffered),
                          statistics.median(kept), statistics.median(fresh),
                          statistics.median(fresh_floors), max(peaks) * 1024, records,
-                         statistics.median(nohex), statistics.median(fresh_nohex)))
+                         statistics.median(nohex), statistics.median(fresh_nohex),
+                         statistics.median(fresh_kept)))
             shutil.rmtree(folder)
         print()
         print(f"{lines:,} lines of each shape; medians of {self.args.runs} runs, "
               "hexcheck, the I/O floor, the floor through a user buffer, that with the records' "
               "memory and all but hex alternately; then hexcheck, the I/O floor and all but hex "
-              "alternately without an earlier result.txt")
+              "alternately without an earlier result.txt, and the floor with the records' memory, "
+              f"medians of {self.args.first_runs} runs")
         print()
         print("| shape | instructions a line | listing MB | hexcheck s | I/O floor s | ratio "
               "| through a buffer s "
               "| ratio to it | with the records s | ratio to it | all but hex s | ratio to it "
-              "| no earlier report: hexcheck s | floor s | ratio | all but hex s | ratio to it "
-              "| peak RSS MiB |")
+              "| no earlier report: hexcheck s | floor s | ratio | with the records s "
+              "| ratio to it | all but hex s | ratio to it | peak RSS MiB |")
         print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
-              "---:|---:|")
+              "---:|---:|---:|---:|")
         for (shape, title, size, ours, floor, buffer_floor, kept_floor, fresh, fresh_floor, peak,
-             records, nohex_s, fresh_nohex_s) in rows:
+             records, nohex_s, fresh_nohex_s, fresh_kept_s) in rows:
             limit = REPORT_FORM_BOUND if shape == "report" else SHAPE_BOUND
             ratio = self.bound(f"the {shape} shape", ours / floor, limit)
             fresh_ratio = self.bound(f"the {shape} shape on a first run", fresh / fresh_floor,
@@ -336,7 +355,45 @@ class Bench:
                   f"| {buffer_floor:.4f} | {ours / buffer_floor:.2f} | {kept_floor:.4f} "
                   f"| {ours / kept_floor:.2f} | {nohex_s:.4f} | {nohex_ratio} "
                   f"| {fresh:.4f} | {fresh_floor:.4f} | {fresh_ratio} "
+                  f"| {fresh_kept_s:.4f} | {self.informative(fresh / fresh_kept_s)} "
                   f"| {fresh_nohex_s:.4f} | {fresh_nohex_ratio} | {peak / 2**20:.1f} |")
+        print(flush=True)
+
+    def idle_first_runs(self, lines, runs):
+        """Information only: first runs on the report form, hexcheck and the
+        I/O floor in turn, each after the machine has lain idle longer than it
+        keeps free memory before handing it back to its host (free page
+        reporting, a virtual machine's). The next run to take that memory pays
+        for the host to supply it again, page by page; hexcheck's records are
+        the only memory of note a run takes, so the floor pays little."""
+        try:
+            with open(PAGE_REPORTING_DELAY) as f:
+                delay = int(f.read()) / 1000
+        except OSError:
+            print("\nno free page reporting here: first runs after idling left out", flush=True)
+            return
+        folder = self.make("report", lines)
+        shutil.copyfile(os.path.join(folder, "result.txt"), os.path.join(folder, "REPORT"))
+        times = {self.hexcheck: [], FLOOR: []}
+        for round_ in range(runs):
+            order = list(times)[round_ % 2:] + list(times)[:round_ % 2]
+            for command in order:
+                remove_report(folder)
+                os.sync()
+                time.sleep(delay + 1)
+                times[command].append(self.timed(command, folder, command))
+        ours, floor = (statistics.median(times[c]) for c in (self.hexcheck, FLOOR))
+        shutil.rmtree(folder)
+        print()
+        print(f"first runs after idling: the {lines:,}-line report form, hexcheck and the I/O "
+              f"floor in turn, each after {delay + 1:g} s idle (this machine hands memory that "
+              f"lay free {delay:g} s back to its host); medians of {runs} runs, no bound")
+        print()
+        print("| hexcheck s | lowest | highest | I/O floor s | lowest | highest | ratio |")
+        print("|---:|---:|---:|---:|---:|---:|---:|")
+        print(f"| {ours:.4f} | {min(times[self.hexcheck]):.4f} | {max(times[self.hexcheck]):.4f} "
+              f"| {floor:.4f} | {min(times[FLOOR]):.4f} | {max(times[FLOOR]):.4f} "
+              f"| {self.informative(ours / floor)} |")
         print(flush=True)
 
     def memory(self, what, peak, records):
@@ -518,6 +575,11 @@ def main():
                         help="the program that does all a run does but reading hex")
     parser.add_argument("--folder", required=True, help="where the listings are written")
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--first-runs", type=int, default=15,
+                        help="runs of each shape without an earlier report")
+    parser.add_argument("--idle-runs", type=int, default=5,
+                        help="first runs after idling, where the machine hands free memory back "
+                             "to its host; 0 leaves them out")
     parser.add_argument("--checksums", help="lines of SHAPE LINES SHA256: reports that must match")
     parser.add_argument("--shape-lines", type=int, default=2_000_000,
                         help="lines of each shape; 0 leaves the shapes out")
@@ -543,6 +605,8 @@ def main():
         bench.counts()
     if args.shape_lines:
         bench.shapes(args.shape_lines)
+        if args.idle_runs:
+            bench.idle_first_runs(args.shape_lines, args.idle_runs)
     sizes = [lines for lines in args.lines if lines > 0]  # 0 alone leaves the sizes out
     if sizes:
         bench.sizes(sizes)
@@ -563,3 +627,4 @@ def main():
 
 if __name__ == "__main__":
     sys.exit(main())
+

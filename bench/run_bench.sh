@@ -4,7 +4,10 @@
 # the typed listing at each given number of lines (by default 10^5, 10^6 and
 # 10^7; 0 alone leaves them out) against `cat ASM.txt > result.txt`, and the whole process on typed
 # listings of 100, 2,000 and 20,000 lines against cat (STARTUP_RUNS rounds,
-# default 41; 0 leaves them out). RUNS (default 5) sets the runs of each. First,
+# default 41; 0 leaves them out). RUNS (default 5) sets the runs of each,
+# FIRST_RUNS (default 15) those of each shape without an earlier report, and
+# IDLE_RUNS (default 5; 0 leaves them out) those of the report form's first
+# runs after idling, where the machine hands free memory back to its host. First,
 # where valgrind is installed (COUNT=0 leaves it out), the instructions a line
 # of every shape, counted by callgrind, for hexcheck and for a build of it
 # without its AVX2 forms (bench/hexcheck_ssse3). Every report with a checksum
@@ -28,7 +31,8 @@ folder=$(mktemp -d "${TMPDIR:-/tmp}/hexcheck-bench-XXXXXX")
 trap 'rm -rf "$folder"' EXIT
 cpu=$(grep -m1 '^model name' /proc/cpuinfo 2>/dev/null | cut -d: -f2- | sed 's/^ *//')
 echo "machine: ${cpu:-unknown CPU}, $(nproc) cores; $(uname -sr); load average $(cut -d' ' -f1-3 /proc/loadavg)"
-options=(--startup-runs "${STARTUP_RUNS:-41}")
+options=(--startup-runs "${STARTUP_RUNS:-41}" --first-runs "${FIRST_RUNS:-15}"
+  --idle-runs "${IDLE_RUNS:-5}")
 [ "${NO_BOUNDS:-0}" = 1 ] && options+=(--no-bounds)
 # Instructions a line, where valgrind is installed, also without the AVX2 forms.
 if [ "${COUNT:-1}" = 1 ] && command -v valgrind >/dev/null; then
