@@ -39,11 +39,20 @@ class FileSink : public ByteSink {
   FileSink& operator=(const FileSink&) = delete;
 
   void Write(std::string_view bytes) override;
+  /// Gives back any space set aside past the report's end, then closes.
   void Close();
 
  private:
+  void ReserveAhead(std::size_t size);
+  void ReleaseReserved();
+
   int fd_;
   std::string name_;
+  std::uint64_t written_ = 0;
+  // How far the system has set space aside for the report, ahead of its
+  // writes (on Linux, for a long report); 0 where none is set aside.
+  std::uint64_t reserved_ = 0;
+  bool reserving_ = true;
 };
 
 /// Opens `name` for reading. A folder in its place fails here, so that the

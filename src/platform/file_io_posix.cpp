@@ -92,15 +92,56 @@ void FileSource::Close() {
 }
 
 FileSink::~FileSink() {
-  if (fd_ >= 0)
-    ::close(fd_);
+  if (fd_ < 0)
+    return;
+  // A failed run leaves its report as written, with no hidden space past its end.
+  try {
+    ReleaseReserved();
+  } catch (const RunFailure&) {
+  }
+  ::close(fd_);
 }
 
 void FileSink::Write(std::string_view bytes) {
+  if (written_ + bytes.size() > reserved_)
+    ReserveAhead(bytes.size());
   WriteAll(fd_, bytes, name_);
+  written_ += bytes.size();
+}
+
+void FileSink::ReserveAhead([[maybe_unused]] std::size_t size) {
+#if defined(__linux__) && defined(FALLOC_FL_KEEP_SIZE)
+  // Only past the first MiB: a short report would pay more for the call than it saves.
+  constexpr std::uint64_t kReserveFrom = std::uint64_t{1} << 20;
+  constexpr std::uint64_t kReserveStep = std::uint64_t{16} << 20;
+  if (!reserving_ || written_ < kReserveFrom)
+    return;
+  // On ext4 a write into space set aside skips the reservation that delayed
+  // allocation makes for every page: about a tenth of a long run. The
+  // file's size stays that of what is written; a refusal (no such support,
+  // a full disk) only means the writes take their space as they go.
+  const std::uint64_t end = written_ + size + kReserveStep;
+  if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(written_),
+                  static_cast<off_t>(end - written_)) == 0) {
+    reserved_ = end;
+  } else if (errno != EINTR) {
+    reserving_ = false;
+  }
+#endif
+}
+
+void FileSink::ReleaseReserved() {
+  if (reserved_ == 0)
+    return;
+  reserved_ = 0;
+  // Cutting the file at its own size frees what lies past it and keeps every byte.
+  struct stat info;
+  if (::fstat(fd_, &info) != 0 || ::ftruncate(fd_, info.st_size) != 0)
+    FailWithErrno(name_, errno);
 }
 
 void FileSink::Close() {
+  ReleaseReserved();
   CloseChecked(fd_, name_);
 }
 
