@@ -492,12 +492,25 @@
 
   let asked = null;  // what the check under way was asked for: its name, and the editor's text
 
+  function CheckingText() {
+    return `Checking ${asked.name} (${Plural(asked.size, "byte", "bytes")})\u2026`;
+  }
+
+  // A check asked for while one is under way is not started; the status says why.
+  function SayBusy() {
+    statusLine.textContent = `${CheckingText()} Another check can start when this one ends, ` +
+      "or after Cancel.";
+  }
+
   function Check(bytes, name, editorText = null) {
-    if (busy) return;
+    if (busy) {
+      SayBusy();
+      return;
+    }
     PrepareBeep();
     asked = { name, editorText, size: bytes.length, from: document.activeElement };
     SetBusy(true);
-    statusLine.textContent = `Checking ${name} (${Plural(bytes.length, "byte", "bytes")})\u2026`;
+    statusLine.textContent = CheckingText();
     checker.postMessage({ kind: "check", id: ++checkId, bytes: bytes.buffer, name: SingleBytes(name) },
       [bytes.buffer]);
   }
@@ -505,7 +518,11 @@
   let openedFile = null;  // the bytes and name of the file checked last
 
   function CheckFile(file) {
-    if (file === undefined || busy) return;
+    if (file === undefined) return;
+    if (busy) {
+      SayBusy();
+      return;
+    }
     PrepareBeep();
     file.arrayBuffer().then(
       (buffer) => {
@@ -873,14 +890,14 @@
     RevealInEditor(line);
   }
 
+  const kKeptNote = "Kept in this browser as you type, until you clear it.";
+
   // The typed listing is kept in this browser as it is typed, until cleared.
   function Keep() {
     try {
       if (textBox.value === "") localStorage.removeItem(kStoreKey);
       else localStorage.setItem(kStoreKey, textBox.value);
-      storeNote.textContent = textBox.value === ""
-        ? ""
-        : "Kept in this browser as you type, until you clear it.";
+      storeNote.textContent = kKeptNote;
       storeNote.classList.remove("warning");
     } catch (error) {
       const full = error?.name === "QuotaExceededError";
@@ -929,10 +946,9 @@
   function StartEditor() {
     try {
       const kept = localStorage.getItem(kStoreKey);
-      if (kept !== null) {
-        textBox.value = kept;
-        storeNote.textContent = "Kept in this browser as you type, until you clear it.";
-      }
+      if (kept !== null) textBox.value = kept;
+      // Said from the start, so that the buttons below do not move when typing begins.
+      storeNote.textContent = kKeptNote;
     } catch {
       storeNote.textContent = "This browser refuses to keep the listing: save it as ASM.txt to keep it.";
     }
@@ -953,7 +969,6 @@
   });
   loadFile.addEventListener("click", LoadFile);
   checkText.addEventListener("click", () => {
-    if (!Usable(checkText)) return;
     Check(ListingBytes(textBox.value), "ASM.txt", textBox.value);
   });
   saveListing.addEventListener("click", () => {

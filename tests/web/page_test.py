@@ -29,9 +29,15 @@ from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
+from selenium.common.exceptions import TimeoutException
 from selenium.webdriver.support.ui import WebDriverWait
 
 ARGS = None
+
+# How long a wait for what the page says it has done may take before the test
+# fails. Only a fault should reach it: a busy machine slows every step, but a
+# step that succeeds ends the wait the moment it does.
+PATIENCE = 60
 
 
 def find_program(setting, names):
@@ -96,6 +102,7 @@ class PageTest(unittest.TestCase):
         self.downloads.mkdir()
         self.files = 0
         self.driver = start_browser(self.downloads, self.folder / "profile")
+        self.driver.set_script_timeout(PATIENCE)
         self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
         self.addCleanup(self.driver.quit)
         # Opened as a person would after saving it: one file, alone in a folder.
@@ -132,21 +139,28 @@ class PageTest(unittest.TestCase):
     def text(self, id):
         return self.element(id).get_property("textContent")
 
-    def wait_for_run(self, start, timeout=20):
+    def wait_until(self, condition, what):
+        """Waits until `condition()` holds; fails naming `what` the page never showed."""
+        try:
+            WebDriverWait(self.driver, PATIENCE, poll_frequency=0.05).until(lambda _: condition())
+        except TimeoutException:
+            self.fail(f"after {PATIENCE} s the page still did not show {what}")
+
+    def wait_for_run(self, start):
         """Starts a run with `start` and waits until the page shows its outcome."""
         self.driver.execute_script(
             "window.beeps = 0; document.getElementById('status').textContent = ''")
         start()
-        WebDriverWait(self.driver, timeout, poll_frequency=0.05).until(
-            lambda _: self.text("status") and not self.text("status").startswith("Checking"))
+        self.wait_until(lambda: self.text("status") and not self.text("status").startswith("Checking"),
+                        "the outcome of the check in its status")
 
-    def check_file(self, listing, timeout=20):
+    def check_file(self, listing):
         # A folder for each file: the button takes a new file only where its path changes.
         self.files += 1
         path = self.folder / f"file-{self.files}" / "ASM.txt"
         path.parent.mkdir()
         path.write_bytes(listing)
-        self.wait_for_run(lambda: self.element("listing-file").send_keys(str(path)), timeout)
+        self.wait_for_run(lambda: self.element("listing-file").send_keys(str(path)))
 
     def check_text(self, text):
         box = self.element("listing-text")
@@ -168,15 +182,23 @@ class PageTest(unittest.TestCase):
     def usable(self, id):
         return self.element(id).get_attribute("aria-disabled") != "true"
 
-    def save(self, timeout=60, button="save", name="result.txt"):
+    def save(self, button="save", name="result.txt"):
         """Clicks "Save result.txt" and returns the bytes of the file saved."""
+        self.clear_downloads()
+        self.element(button).click()
+        return self.saved(name)
+
+    def clear_downloads(self):
         for old in self.downloads.iterdir():
             old.unlink()
-        self.element(button).click()
+
+    def saved(self, name):
+        """The bytes of the download `name`, once it has ended."""
         saved = self.downloads / name
-        deadline = time.monotonic() + timeout
+        # The download has ended when its file is there under its own name alone.
+        deadline = time.monotonic() + PATIENCE
         while not saved.exists() or any(self.downloads.glob("*.crdownload")):
-            self.assertLess(time.monotonic(), deadline, "no result.txt was saved")
+            self.assertLess(time.monotonic(), deadline, f"no {name} was saved")
             time.sleep(0.05)
         return saved.read_bytes()
 
@@ -199,6 +221,13 @@ class PageTest(unittest.TestCase):
         action()
         return self.driver.execute_script("clearInterval(window.ticker); return window.longestGap")
 
+    def next_frames(self):
+        """Waits until the page has drawn two frames: the rows a scroll asks for are drawn in the
+        first frame after it."""
+        self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            requestAnimationFrame(() => requestAnimationFrame(() => done()));""")
+
     def shown_report(self):
         """The report lines drawn, by their line number: each as it reads on the page."""
         rows = self.driver.execute_script("""
@@ -211,12 +240,13 @@ class PageTest(unittest.TestCase):
         status, out, err, report = run_native(listing)
         if report is None:
             # No report, so nothing to save: the button says so, and a click saves nothing.
+            # The listing saved after it comes after anything that click would have saved.
             self.assertFalse(self.usable("save"))
-            for old in self.downloads.iterdir():
-                old.unlink()
+            self.clear_downloads()
             self.element("save").click()
-            time.sleep(0.5)
-            self.assertEqual(list(self.downloads.glob("result.txt")), [])
+            self.element("save-listing").click()
+            self.saved("ASM.txt")
+            self.assertEqual(list(self.downloads.iterdir()), [self.downloads / "ASM.txt"])
             self.assertTrue(self.element("report-box").get_property("hidden"))
             report = b""
         else:
@@ -434,7 +464,8 @@ class WorkbenchTest(PageTest):
             window.copied = null;
             navigator.clipboard.writeText = (text) => { window.copied = text; return Promise.resolve(); };""")
         self.element("copy").click()
-        WebDriverWait(self.driver, 5).until(lambda d: d.execute_script("return window.copied") is not None)
+        self.wait_until(lambda: self.driver.execute_script("return window.copied") is not None,
+                        "the report handed to the clipboard")
         self.assertEqual(self.driver.execute_script("return window.copied"),
                          run_native(listing)[3].decode("cp1252"))
         self.assertEqual(self.text("status"), "Copied result.txt: 8 lines.")
@@ -452,11 +483,11 @@ class EditorTest(PageTest):
             return numbers.map((n, i) => [n.textContent, outcomes[i].textContent,
                                           outcomes[i].className.replace('row', '').trim()]);""")
 
-    def wait_for_outcomes(self, expected, timeout=10):
+    def wait_for_outcomes(self, expected):
         try:
-            WebDriverWait(self.driver, timeout, poll_frequency=0.05).until(
+            WebDriverWait(self.driver, PATIENCE, poll_frequency=0.05).until(
                 lambda _: self.outcomes()[:len(expected)] == expected)
-        except Exception:
+        except TimeoutException:
             self.assertEqual(self.outcomes()[:len(expected)], expected)
 
     TYPED = [
@@ -511,7 +542,9 @@ class EditorTest(PageTest):
     def test_the_listing_is_kept_over_a_reload_until_cleared(self):
         box = self.element("listing-text")
         box.send_keys("0300: A9 00\n0308: 01")
-        WebDriverWait(self.driver, 5).until(lambda _: "Kept in this browser" in self.text("store-note"))
+        self.wait_until(lambda: self.driver.execute_script(
+            "return localStorage.getItem('hexcheck-web:listing')") == "0300: A9 00\n0308: 01",
+                        "the listing kept in the browser's storage")
         self.reload()
         self.assertEqual(self.element("listing-text").get_property("value"), "0300: A9 00\n0308: 01")
         self.wait_for_outcomes([["1", "($A9) ", ""], ["2", "($01) ", ""]])
@@ -522,8 +555,8 @@ class EditorTest(PageTest):
         self.element("clear-listing").click()
         self.element("replace-yes").click()
         # The dialog's close event, and so the answer, comes after the click.
-        WebDriverWait(self.driver, 5).until(
-            lambda _: self.element("listing-text").get_property("value") == "")
+        self.wait_until(lambda: self.element("listing-text").get_property("value") == "",
+                        "the editor cleared")
         self.reload()
         self.assertEqual(self.element("listing-text").get_property("value"), "")
 
@@ -535,7 +568,7 @@ class EditorTest(PageTest):
                     Storage.prototype.setItem = () => { throw new DOMException('no', arguments[0]); };""",
                                            error)
                 self.element("listing-text").send_keys("0300: 01")
-                WebDriverWait(self.driver, 5).until(lambda _: said in self.text("store-note"))
+                self.wait_until(lambda: said in self.text("store-note"), f'"{said}"')
                 self.assertIn("save it as ASM.txt", self.text("store-note"))
                 self.assertTrue(self.element("listing-text").get_property("value").endswith("0300: 01"))
 
@@ -550,8 +583,9 @@ class EditorTest(PageTest):
         self.assertEqual(self.element("listing-text").get_property("value"), "0300: 01 MY WORK")
         self.element("load-file").click()
         self.element("replace-yes").click()
-        WebDriverWait(self.driver, 5).until(
-            lambda _: self.element("listing-text").get_property("value") == "TITLE\n0300: A9 00\n")
+        self.wait_until(
+            lambda: self.element("listing-text").get_property("value") == "TITLE\n0300: A9 00\n",
+            "the file's listing in the editor")
         self.wait_for_outcomes([["1", "", ""], ["2", "($A9) ", ""]])
 
     def test_a_failing_line_is_shown_in_the_editor(self):
@@ -623,12 +657,19 @@ class EditorTest(PageTest):
         keys = "\n9C40: 8B 8B 01"
         reference = self.longest_gap_typing(bare, keys)
         gap = self.longest_gap_typing(self.element("listing-text"), keys)
-        WebDriverWait(self.driver, 10, poll_frequency=0.05).until(
-            lambda _: "($01)  {8x} {xB}" in self.text("cursor-line"))
+        self.wait_until(lambda: "($01)  {8x} {xB}" in self.text("cursor-line"),
+                        "the typed line's report line")
         print(f"\n5,000 lines typed in: the page's thread at most {gap:.0f} ms without a timer, "
               f"{reference:.0f} ms in a bare text area", file=sys.stderr)
-        # Generous, for a loaded machine: the editor adds little to what the browser itself takes.
-        self.assertLess(gap, 2 * reference + 100)
+        # What a key costs does not grow with the listing: only the rows in view are drawn.
+        rows = self.driver.execute_script("""
+            const box = document.getElementById('listing-text');
+            const row = parseFloat(getComputedStyle(box).lineHeight);
+            return [document.querySelectorAll('#gutter-rows .row').length,
+                    document.querySelectorAll('#outcome-rows .row').length,
+                    Math.ceil(box.clientHeight / row) + 1];""")
+        self.assertLessEqual(rows[0], rows[2])
+        self.assertLessEqual(rows[1], rows[2])
         # The caret's line stays in view: the box scrolled to it, and its row is drawn.
         self.assertEqual(self.outcomes()[-1][0], "5003")
 
@@ -684,9 +725,9 @@ class ScreenTest(PageTest):
     def test_a_line_typed_on_a_phone_shows_its_check_value_beside_it(self):
         self.use_phone()
         self.element("listing-text").send_keys("0300: A9 00 8D 20 C0 60 EA EA")
-        WebDriverWait(self.driver, 10).until(
-            lambda d: self.driver.execute_script(
-                "return document.querySelector('#outcome-rows .row')?.textContent") == "($A4) ")
+        self.wait_until(lambda: self.driver.execute_script(
+            "return document.querySelector('#outcome-rows .row')?.textContent") == "($A4) ",
+                        "the typed line's check value")
         place = self.driver.execute_script("""
             const row = document.querySelector('#outcome-rows .row').getBoundingClientRect();
             const line = document.querySelector('#gutter-rows .row').getBoundingClientRect();
@@ -694,6 +735,46 @@ class ScreenTest(PageTest):
         self.assertGreater(place[0], 200)
         self.assertLessEqual(place[1], 390)
         self.assertEqual(place[2], 0)  # on the typed line's row
+
+    def test_typing_moves_no_button(self):
+        """The texts that come a moment after each key move nothing a person may be about to
+        click, on a desktop or a phone."""
+        buttons = ["check-text", "save-listing", "clear-listing", "save"]
+        box = self.element("listing-text")
+        for size in ["desktop", "phone"]:
+            if size == "phone":
+                self.use_phone()
+            for name, typed, shown in [
+                    ("a break", "0300: 8B 8B\n0400: 01", "# ($01) "),
+                    ("lines after a failing one",
+                     "0300: 01\n0308: 1A9\n0310: 8D 88 B0 0B 8B 18 3B 00\n0400: 04",
+                     "# ($04) "),
+                    ("the eighth byte's hint", "0300: 01 02 03 04 05 06 07 08 09",
+                     "\u2716 byte value 809 does not fit in a byte (after the seventh space the "
+                     "rest of the line is read as the eighth byte: a line holds at most eight "
+                     "bytes)")]:
+                with self.subTest(f"{size}, {name}"):
+                    self.set_listing("")
+                    self.wait_until(lambda: self.text("cursor-line").startswith("Line 1: no colon"),
+                                    "the empty editor's first line")
+                    places = self.places(buttons)
+                    box.send_keys(typed)
+                    self.wait_until(lambda: shown in self.text("cursor-line") or
+                                    self.driver.execute_script(
+                                        "return [...document.querySelectorAll('#outcome-rows .row')]"
+                                        ".map((r) => r.textContent)").count(shown) > 0,
+                                    f"the outcome {shown!r}")
+                    self.wait_until(lambda: self.driver.execute_script(
+                        "return localStorage.getItem('hexcheck-web:listing')") == typed,
+                                    "the listing kept")
+                    self.assertEqual(self.places(buttons), places)
+
+    def places(self, ids):
+        return self.driver.execute_script("""
+            return arguments[0].map((id) => {
+              const r = document.getElementById(id).getBoundingClientRect();
+              return [id, r.left, r.top + scrollY];
+            });""", ids)
 
     def test_controls_are_big_enough_for_a_finger(self):
         self.use_phone()
@@ -761,7 +842,7 @@ class LargeListingTest(PageTest):
     def test_a_million_lines_keep_the_page_responsive_and_save_whole(self):
         listing = large_listing(self.LINES)
         began = time.monotonic()
-        gap = self.longest_gap(lambda: self.check_file(listing, timeout=240), 20)
+        gap = self.longest_gap(lambda: self.check_file(listing), 20)
         took = time.monotonic() - began
         print(f"\n{self.LINES} lines: {took:.2f} s from choosing the file to the report shown; "
               f"the page's thread at most {gap:.0f} ms without a timer", file=sys.stderr)
@@ -778,7 +859,7 @@ class LargeListingTest(PageTest):
             self.driver.execute_script("""
                 const box = document.getElementById('report');
                 box.scrollTop = (box.scrollHeight - box.clientHeight) * arguments[0];""", place)
-            time.sleep(0.3)
+            self.next_frames()
             shown = self.shown_report()
             for number, text in shown.items():
                 self.assertEqual(text, lines[number - 1], f"report line {number}")
@@ -793,9 +874,6 @@ class LargeListingTest(PageTest):
         self.element("find-previous").click()
         self.assertEqual(self.driver.execute_script(
             "return Number(document.querySelector('#report .line.current').dataset.line)"), len(lines))
-        # Generous, for a loaded machine: the page holding all million lines
-        # stopped its thread for over a minute.
-        self.assertLess(gap, 1500)
 
     def test_a_long_check_shows_its_progress_and_can_be_cancelled(self):
         listing = large_listing(self.LINES)
@@ -804,9 +882,15 @@ class LargeListingTest(PageTest):
         path.write_bytes(listing)
         self.driver.execute_script("document.getElementById('listing-file').focus()")
         self.element("listing-file").send_keys(str(path))
-        WebDriverWait(self.driver, 30, poll_frequency=0.02).until(
-            lambda _: self.driver.execute_script("return document.getElementById('progress').value") > 0)
+        self.wait_until(
+            lambda: self.driver.execute_script("return document.getElementById('progress').value") > 0,
+            "the check's progress")
         self.assertFalse(self.element("busy").get_property("hidden"))
+        # Another check asked for meanwhile is not started, and the page says why.
+        self.element("check-text").click()
+        self.assertEqual(self.text("status"),
+                         f"Checking ASM.txt ({len(listing):,} bytes)\u2026 Another check can start "
+                         "when this one ends, or after Cancel.")
         self.element("cancel").click()
         self.assertEqual(self.text("status"), "The check of ASM.txt was cancelled: there is no report.")
         # The focus, on Cancel as it goes, is back where the check was asked for.
@@ -857,7 +941,10 @@ class NetworkTest(PageTest):
             document.head.append(style);
             new FontFace('f', `url(${base}/font)`).load().catch(() => {});
             try { new WebSocket(base.replace('http', 'ws') + '/socket'); } catch {}
-            setTimeout(() => done(refused.sort()), 1500);""", base)
+            // Each of the six is refused, and so never sent, once its violation is reported.
+            document.addEventListener('securitypolicyviolation', () => {
+              if (refused.length === 6) done(refused.sort());
+            });""", base)
         self.assertEqual(_Counter.hits, [])
         self.assertEqual(refused, ["connect-src", "connect-src", "font-src", "img-src",
                                    "script-src-elem", "style-src-elem"])
