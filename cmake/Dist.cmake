@@ -11,8 +11,10 @@
 #   BUILDINFO                        the versions of the tools that made them
 #   SHA256SUMS                       the files' checksums, for sha256sum -c
 # Every time in them is SOURCE_DATE_EPOCH, the commit's time, so that the same
-# commit built elsewhere gives the same bytes. It installs nothing: a missing
-# tool stops the configure step with the Debian package that has it.
+# commit built elsewhere gives the same bytes. It installs nothing and needs no
+# network: a missing tool stops the configure step with the Debian package that
+# has it, and axe-core, which the page's tests take from npm's cache, with how
+# to put it there.
 #   HEXCHECK_DIST_TESTS  OFF makes the files without running the tests
 #   HEXCHECK_DIST_JOBS   jobs for each build and its tests (CMAKE_BUILD_PARALLEL_LEVEL, or
 #                        the processors)
@@ -88,7 +90,7 @@ foreach(tool_package
     x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64
     x86_64-w64-mingw32-ld:binutils-mingw-w64-x86-64
     wine:wine wineserver:wine wine64:wine64 Xvfb:xvfb localedef:locales
-    # The web page, its tests in Chromium (npm fetches their axe-core).
+    # The web page, its tests in Chromium (npm takes their axe-core from its cache).
     emcc:emscripten node:nodejs npm:npm chromium:chromium chromedriver:chromium-driver
     # The ZIP's times.
     strip-nondeterminism:strip-nondeterminism)
@@ -106,6 +108,32 @@ if(missing)
   message(FATAL_ERROR "The release needs tools that are missing here (Debian packages in "
           "brackets): ${missing}.\nThey are installed with\n"
           "  apt-get install --no-install-recommends ${missing_packages}")
+endif()
+
+# axe-core for the page's tests, from npm's cache alone, as the lock file pins it by its hash.
+# Debian has no package of it; npm fills its cache once, where the network can be reached.
+set(axe_core "")
+if(HEXCHECK_DIST_TESTS)
+  set(axe_packages ${PROJECT_BINARY_DIR}/axe-core)
+  file(REMOVE_RECURSE ${axe_packages})
+  file(COPY ${source}/tests/web/package.json ${source}/tests/web/package-lock.json
+       DESTINATION ${axe_packages})
+  execute_process(COMMAND ${HEXCHECK_DIST_npm} ci --offline --ignore-scripts --no-audit --no-fund
+                  WORKING_DIRECTORY ${axe_packages} RESULT_VARIABLE failed
+                  OUTPUT_VARIABLE npm_said ERROR_VARIABLE npm_said)
+  if(failed)
+    file(READ ${source}/tests/web/package-lock.json lock)
+    string(JSON axe_version GET "${lock}" packages node_modules/axe-core version)
+    execute_process(COMMAND ${HEXCHECK_DIST_npm} config get cache
+                    OUTPUT_VARIABLE npm_cache OUTPUT_STRIP_TRAILING_WHITESPACE)
+    message(FATAL_ERROR "The page's tests need axe-core ${axe_version}, which is not in npm's "
+            "cache (${npm_cache}); the release takes it from there, never from the network. "
+            "Put it there once, on a machine that reaches the npm registry, with\n"
+            "  npm cache add axe-core@${axe_version}\n"
+            "(or -DHEXCHECK_DIST_TESTS=OFF makes the files without the tests). npm said:\n"
+            "${npm_said}")
+  endif()
+  set(axe_core -DHEXCHECK_AXE_CORE=${axe_packages}/node_modules/axe-core)
 endif()
 
 # BUILDINFO names the tools that shape the files' bytes, the ones that only run the tests not.
@@ -131,10 +159,11 @@ set(jobs ${HEXCHECK_DIST_JOBS})
 # folder, build it, run its tests, and make its packages with the GENERATORS.
 # The build and test presets would build and test in the preset's own folder:
 # what they add is given here (ENV, TEST_OPTIONS).
+# RETRY runs a failing test once more, and then names each test that needed it.
 #   hexcheck_dist_build(NAME PRESET [GENERATORS g...] [CONFIGURE -Dx=y...] [ENV VAR=value...]
-#                       [BEFORE_TESTS command...] [TEST_OPTIONS option...] [AFTER target])
+#                       [BEFORE_TESTS command...] [TEST_OPTIONS option...] [RETRY] [AFTER target])
 function(hexcheck_dist_build name preset)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "AFTER"
+  cmake_parse_arguments(PARSE_ARGV 2 arg "RETRY" "AFTER"
                         "GENERATORS;CONFIGURE;BEFORE_TESTS;TEST_OPTIONS;ENV")
   set(dir ${PROJECT_BINARY_DIR}/${name})
   set(env ${run} ${arg_ENV})
@@ -145,9 +174,17 @@ function(hexcheck_dist_build name preset)
     if(arg_BEFORE_TESTS)
       list(APPEND commands COMMAND ${env} ${arg_BEFORE_TESTS})
     endif()
+    if(arg_RETRY)
+      list(APPEND arg_TEST_OPTIONS --repeat until-pass:2)
+    endif()
     list(APPEND commands
       COMMAND ${env} ${CMAKE_CTEST_COMMAND} --test-dir ${dir} -j ${jobs} --output-on-failure
               ${arg_TEST_OPTIONS})
+    if(arg_RETRY)
+      list(APPEND commands
+        COMMAND ${CMAKE_COMMAND} -DLOG=${dir}/Testing/Temporary/LastTest.log -DBUILD=${name}
+                -P ${source}/cmake/RetriedTests.cmake)
+    endif()
   endif()
   if(arg_GENERATORS)
     list(JOIN arg_GENERATORS "$<SEMICOLON>" generators)
@@ -172,18 +209,18 @@ endfunction()
 hexcheck_dist_build(linux release GENERATORS DEB RPM)
 hexcheck_dist_build(arm64 arm64 GENERATORS DEB RPM AFTER linux)
 # Debian's emcc runs its tools with the node on the PATH, which may not search Debian's modules.
-hexcheck_dist_build(web web ENV NODE_PATH=/usr/share/nodejs AFTER arm64)
+hexcheck_dist_build(web web CONFIGURE ${axe_core} ENV NODE_PATH=/usr/share/nodejs AFTER arm64)
 # A wine of its own, set up before the tests start: the first program run in
 # a new one would set it up while the others wait for it. wine on a heavily
 # loaded machine now and then ends a program with an exception code: a test
-# that fails runs once more, as the windows test preset has it.
+# that fails runs once more, as the windows test preset has it, and is named.
 hexcheck_dist_build(windows windows GENERATORS ZIP AFTER web
   CONFIGURE -DHEXCHECK_WEB_PAGE=${PROJECT_BINARY_DIR}/web/hexcheck-web.html
   ENV WINEPREFIX=${PROJECT_BINARY_DIR}/windows-wine WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
       DISPLAY=
   BEFORE_TESTS sh -c "\"$1\" wineboot --init && \"$2\" -w" wine ${HEXCHECK_DIST_wine}
                ${HEXCHECK_DIST_wineserver}
-  TEST_OPTIONS --repeat until-pass:2)
+  RETRY)
 
 add_custom_target(dist ALL
   COMMAND ${run} ${CMAKE_COMMAND} -DBUILDS=${PROJECT_BINARY_DIR} -DDIST=${dist_dir}

@@ -13,6 +13,18 @@ need_packages cmake make g++ googletest libgtest-dev git file dpkg-dev rpm gzip 
   g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64 wine wine64 xvfb locales \
   emscripten nodejs chromium chromium-driver python3-selenium strip-nondeterminism diffoscope
 
+# The release takes axe-core, for the page's tests, from npm's cache and never from the
+# network; CI may reach the registry, so it fills the cache where the version is missing.
+axe_version=$(sed -n '/"node_modules\/axe-core"/,/}/s/.*"version": "\(.*\)".*/\1/p' \
+  tests/web/package-lock.json)
+axe_check=$(mktemp -d)
+cp tests/web/package.json tests/web/package-lock.json "$axe_check"
+if ! (cd "$axe_check" && npm ci --offline --ignore-scripts --no-audit --no-fund >/dev/null 2>&1); then
+  echo "80-dist: axe-core $axe_version into npm's cache"
+  npm cache add "axe-core@$axe_version"
+fi
+rm -rf "$axe_check"
+
 commit=$(git rev-parse HEAD)
 if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
   echo "80-dist: files differ from the commit: this checks commit $commit as it is committed" >&2
