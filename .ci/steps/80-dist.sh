@@ -19,7 +19,8 @@ axe_version=$(sed -n '/"node_modules\/axe-core"/,/}/s/.*"version": "\(.*\)".*/\1
   tests/web/package-lock.json)
 axe_check=$(mktemp -d)
 cp tests/web/package.json tests/web/package-lock.json "$axe_check"
-if ! (cd "$axe_check" && npm ci --offline --ignore-scripts --no-audit --no-fund >/dev/null 2>&1); then
+if ! (cd "$axe_check" && npm ci --offline --ignore-scripts --no-audit --no-fund) >/dev/null 2>&1
+then
   echo "80-dist: axe-core $axe_version into npm's cache"
   npm cache add "axe-core@$axe_version"
 fi

@@ -151,8 +151,9 @@ class PageTest(unittest.TestCase):
         self.driver.execute_script(
             "window.beeps = 0; document.getElementById('status').textContent = ''")
         start()
-        self.wait_until(lambda: self.text("status") and not self.text("status").startswith("Checking"),
-                        "the outcome of the check in its status")
+        self.wait_until(
+            lambda: self.text("status") and not self.text("status").startswith("Checking"),
+            "the outcome of the check in its status")
 
     def check_file(self, listing):
         # A folder for each file: the button takes a new file only where its path changes.
@@ -759,11 +760,9 @@ class ScreenTest(PageTest):
                                     "the empty editor's first line")
                     places = self.places(buttons)
                     box.send_keys(typed)
-                    self.wait_until(lambda: shown in self.text("cursor-line") or
-                                    self.driver.execute_script(
-                                        "return [...document.querySelectorAll('#outcome-rows .row')]"
-                                        ".map((r) => r.textContent)").count(shown) > 0,
-                                    f"the outcome {shown!r}")
+                    self.wait_until(lambda: shown in self.driver.execute_script("""
+                        return [...document.querySelectorAll('#outcome-rows .row')]
+                            .map((row) => row.textContent);"""), f"the outcome {shown!r}")
                     self.wait_until(lambda: self.driver.execute_script(
                         "return localStorage.getItem('hexcheck-web:listing')") == typed,
                                     "the listing kept")
@@ -882,9 +881,8 @@ class LargeListingTest(PageTest):
         path.write_bytes(listing)
         self.driver.execute_script("document.getElementById('listing-file').focus()")
         self.element("listing-file").send_keys(str(path))
-        self.wait_until(
-            lambda: self.driver.execute_script("return document.getElementById('progress').value") > 0,
-            "the check's progress")
+        self.wait_until(lambda: self.driver.execute_script(
+            "return document.getElementById('progress').value") > 0, "the check's progress")
         self.assertFalse(self.element("busy").get_property("hidden"))
         # Another check asked for meanwhile is not started, and the page says why.
         self.element("check-text").click()
