@@ -1,31 +1,15 @@
 #include "listing_parser.h"
 
-#if __has_include(<sys/mman.h>)
-#include <sys/mman.h>
-#endif
-
 #include <cassert>
 #include <string>
 
 #include "hex_text.h"
+#include "platform/huge_pages.h"
 #include "run_failure.h"
 
 namespace MainMod {
 
 RecordList Records;
-
-namespace {
-
-/// Asks the system to back `memory` (`size` bytes, aligned to `size`) with
-/// huge pages where it has them. Only a hint: nothing fails. Windows has no
-/// such hint; its large pages need a privilege a program run from a folder lacks.
-void AdviseHugePages([[maybe_unused]] void* memory, [[maybe_unused]] std::size_t size) {
-#if defined(MADV_HUGEPAGE)
-  ::madvise(memory, size, MADV_HUGEPAGE);
-#endif
-}
-
-}  // namespace
 
 void RecordList::Reset() {
   // The first chunk stays: runs in tests and fuzzing follow each other quickly.
