@@ -48,7 +48,7 @@ using plain::Line;
 /// Which bytes end the lines of `listing`, by the rules.
 MainMod::LineEnds LineEndsOf(std::string_view listing) {
   return plain::LoneLineFeedEndsLines(listing) ? MainMod::LineEnds::kCrOrLf
-                                               : MainMod::LineEnds::kCr;
+                                               : MainMod::LineEnds::kCrOrCrLf;
 }
 
 std::vector<Line> SplitLines(std::string_view listing, MainMod::LineEnds ends) {
@@ -323,7 +323,7 @@ void CheckFastStage(MainMod::FastForm form, MainMod::LineEnds ends, std::string_
     {
       MainMod::ReportWriter writer(sink, 4096);  // small: its room runs out often
       std::int32_t NextAddress = 0;
-      taken = MainMod::CheckFastLinesIn(form, text, ends, writer, NextAddress);
+      taken = MainMod::TakeFastLinesIn(form, text, ends, writer, NextAddress);
       writer.Flush();
     }
     if (taken.Size > text.size())
@@ -387,7 +387,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   CheckAtTheEndOfARealBlock(listing, lines);
-  for (MainMod::LineEnds ends : {MainMod::LineEnds::kCr, MainMod::LineEnds::kCrOrLf}) {
+  for (MainMod::LineEnds ends : {MainMod::LineEnds::kCrOrCrLf, MainMod::LineEnds::kCrOrLf}) {
     CheckFastStage(MainMod::FastForm::kAvx2, ends, listing);
     CheckFastStage(MainMod::FastForm::kSsse3, ends, listing);
   }

@@ -14,8 +14,8 @@ namespace MainMod {
 namespace {
 
 template <bool kHandsOutcomes>
-void CheckLines(ListingReader& reader, ReportWriter& writer, std::string_view listingName,
-                LineOutcomes* outcomes);
+void ReportEveryLine(ListingReader& reader, ReportWriter& writer, std::string_view listingName,
+                     LineOutcomes* outcomes);
 bool HoldsColon(const ListingLine& line);
 void ParseListingLine(const ListingLine& line);
 void WriteReportLine(ReportWriter& writer, const ListingRecord& record, std::int32_t& NextAddress);
@@ -32,8 +32,8 @@ namespace {
 /// The run's loop. With `kHandsOutcomes` it hands every line's outcome to
 /// `outcomes` and goes on past a failing line; without, it pays nothing for them.
 template <bool kHandsOutcomes>
-void CheckLines(ListingReader& reader, ReportWriter& writer, std::string_view listingName,
-                [[maybe_unused]] LineOutcomes* outcomes) {
+void ReportEveryLine(ListingReader& reader, ReportWriter& writer, std::string_view listingName,
+                     [[maybe_unused]] LineOutcomes* outcomes) {
   std::int32_t NextAddress = 0;
   [[maybe_unused]] bool failed = false;  // from then on the report gets no more lines
   ListingLine line;
@@ -41,7 +41,7 @@ void CheckLines(ListingReader& reader, ReportWriter& writer, std::string_view li
     // Most lines are checked by the fast stage, straight from the block;
     // it stops at the first line it leaves to the loop below. It hands out no outcomes.
     if constexpr (!kHandsOutcomes) {
-      TakenLines taken = CheckFastLines(reader.Unread(), reader.Ends(), writer, NextAddress);
+      TakenLines taken = TakeFastLines(reader.Unread(), reader.Ends(), writer, NextAddress);
       reader.Skip(taken.Size, taken.Count);
     }
 
@@ -77,9 +77,9 @@ void CheckRun(ByteSource& listing, ByteSink& report, std::size_t blockSize,
   ReportWriter writer(report);
   try {
     if (outcomes != nullptr)
-      CheckLines<true>(reader, writer, listingName, outcomes);
+      ReportEveryLine<true>(reader, writer, listingName, outcomes);
     else
-      CheckLines<false>(reader, writer, listingName, nullptr);
+      ReportEveryLine<false>(reader, writer, listingName, nullptr);
   } catch (...) {
     // Keep what the report got so far, so the person sees how far the run came.
     try {
@@ -101,7 +101,7 @@ bool HoldsColon(const ListingLine& line) {
 /// ParseLine, or for a line too long to keep what ParseLine would do with it.
 void ParseListingLine(const ListingLine& line) {
   if (line.IsLong)
-    ParseLongLine(line.Length, line.Facts.BlankAfterColon);
+    AppendLongLineRecord(line.Length, line.Facts.BlankAfterColon);
   else
     ParseLine(line.Text);
 }
@@ -110,7 +110,7 @@ void WriteReportLine(ReportWriter& writer, const ListingRecord& record, std::int
   // Checked first, so that a failing record leaves no part of its line behind.
   const std::int32_t following = AddressAfter(record.Address);
   char* out = writer.Space(kMaxReportLine);
-  writer.Commit(PutReportLine(out, record, NextAddress, following));
+  writer.Commit(PutReportLineFastest(out, record, NextAddress, following));
 }
 
 /// WriteReportLine, unless a line failed before, with the line handed to `outcomes` either way.
@@ -120,7 +120,7 @@ void WriteAndHandReportLine(ReportWriter& writer, bool failed, LineOutcomes& out
   const std::int32_t following = AddressAfter(record.Address);
   char afterFailure[kMaxReportLine];
   char* out = failed ? afterFailure : writer.Space(kMaxReportLine);
-  char* end = PutReportLine(out, record, NextAddress, following);
+  char* end = PutReportLineFastest(out, record, NextAddress, following);
   if (!failed)
     writer.Commit(end);
   outcomes.Record(number, std::string_view(out, static_cast<std::size_t>(end - out)));

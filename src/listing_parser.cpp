@@ -249,7 +249,7 @@ bool ParseLine(std::string_view line) {
   return true;
 }
 
-void ParseLongLine(std::uint64_t length, bool blankAfterColon) {
+void AppendLongLineRecord(std::uint64_t length, bool blankAfterColon) {
   assert(length >= kLineLengthLimit);
   if (!blankAfterColon)
     FailTooLong(length);

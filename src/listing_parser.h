@@ -100,9 +100,10 @@ inline std::uint8_t XorOf(const std::array<std::uint8_t, 8>& bytes) {
   return XorOf(word);
 }
 
-/// ParseLine for a line of `length` >= kLineLengthLimit characters that holds
-/// a colon, known only by whether nothing but spaces follows that colon.
-void ParseLongLine(std::uint64_t length, bool blankAfterColon);
+/// What ParseLine does with a line of `length` >= kLineLengthLimit
+/// characters that holds a colon, known only by whether nothing but spaces
+/// follows that colon: appends the zero record if so, else throws LineFailure.
+void AppendLongLineRecord(std::uint64_t length, bool blankAfterColon);
 
 }  // namespace MainMod
 

@@ -18,7 +18,7 @@ namespace MainMod {
 constexpr bool LineEndsLookedFor() {
   for (int code = 0; code < 256; ++code) {
     const auto c = static_cast<unsigned char>(code);
-    if (EndsLine(c, LineEnds::kCr) != (c == '\r') ||
+    if (EndsLine(c, LineEnds::kCrOrCrLf) != (c == '\r') ||
         EndsLine(c, LineEnds::kCrOrLf) != (c == '\r' || c == '\n') ||
         TakesLineFeedAfter(c) != (c == '\r'))
       return false;
@@ -31,7 +31,7 @@ static_assert(LineEndsLookedFor(), "the line ends looked for are the ones the ru
 /// nullptr: a byte that EndsLine for `ends`.
 inline const char* FindLineEnd(const char* p, const char* end, LineEnds ends) {
   const auto size = static_cast<std::size_t>(end - p);
-  if (ends == LineEnds::kCr)
+  if (ends == LineEnds::kCrOrCrLf)
     return static_cast<const char*>(std::memchr(p, '\r', size));
   // Such files have LFs, perhaps with a CR before one: a CR is looked for only before the LF.
   const auto* lf = static_cast<const char*>(std::memchr(p, '\n', size));

@@ -71,7 +71,10 @@ constexpr CharRole RoleOf(unsigned char c) {
 /// one, always does; a lone LF does only in a listing whose first line end is
 /// an LF, as an editor that saves LF line ends writes them. In a listing
 /// whose first line ends with CR, a lone LF stays in its line.
-enum class LineEnds { kCr, kCrOrLf };
+enum class LineEnds {
+  kCrOrCrLf,  // a CR, or a CR and the LF after it
+  kCrOrLf,    // that, or a lone LF
+};
 
 /// The line ends in force until the first line end: either a CR or an LF.
 inline constexpr LineEnds kFirstLineEnds = LineEnds::kCrOrLf;
@@ -83,7 +86,7 @@ constexpr bool EndsLine(unsigned char c, LineEnds ends) {
 
 /// The line ends of a listing whose first line end is `first`.
 constexpr LineEnds LineEndsSetBy(unsigned char first) {
-  return first == '\r' ? LineEnds::kCr : LineEnds::kCrOrLf;
+  return first == '\r' ? LineEnds::kCrOrCrLf : LineEnds::kCrOrLf;
 }
 
 /// Whether an LF right after `lineEnd` belongs to the same line end.

@@ -245,7 +245,8 @@ static_assert(std::equal(std::begin(kTextFrame), std::end(kTextFrame), kRecordTe
 
 /// The check's digits and the note in their places after the record text's
 /// first 32 characters, the rest 0: the ending's table entry fills it.
-[[gnu::target("ssse3")]] inline __m128i CheckAndNote(const RecordDigits& digits, __m128i record) {
+[[gnu::target("ssse3")]] inline __m128i CheckDigitsAndNote(const RecordDigits& digits,
+                                                           __m128i record) {
   return _mm_or_si128(
       _mm_shuffle_epi8(digits.Second,
                        _mm_setr_epi8(-1, 4, 5, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
@@ -272,10 +273,10 @@ static_assert(std::equal(std::begin(kTextFrame), std::end(kTextFrame), kRecordTe
 /// with the flags of `flagSet`, sixteen characters at a time, where the
 /// processor has SSSE3: what PutReportLinePlain writes. Writes 64 bytes from
 /// `out` whatever the line, up to kMaxReportLine with a marker.
-[[gnu::target("ssse3")]] inline char* PutReportLineFromRegister(char* out, __m128i record,
-                                                                unsigned flagSet,
-                                                                std::int32_t& NextAddress,
-                                                                std::int32_t following) {
+[[gnu::target("ssse3")]] inline char* PutLineFromRegisterSsse3(char* out, __m128i record,
+                                                               unsigned flagSet,
+                                                               std::int32_t& NextAddress,
+                                                               std::int32_t following) {
   using namespace report_line_detail;
   const RecordDigits digits = DigitsOf(record);
   const __m128i text0 =
@@ -291,18 +292,18 @@ static_assert(std::equal(std::begin(kTextFrame), std::end(kTextFrame), kRecordTe
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), text0);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), text1);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32),
-                   _mm_or_si128(CheckAndNote(digits, record),
+                   _mm_or_si128(CheckDigitsAndNote(digits, record),
                                 _mm_load_si128(reinterpret_cast<const __m128i*>(ending.Text))));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 48),
                    _mm_load_si128(reinterpret_cast<const __m128i*>(ending.Text + 16)));
   return EndReportLine(out, record, flagSet, NextAddress, following);
 }
 
-/// PutReportLineFromRegister 32 characters at a time, where the processor has AVX2.
-[[gnu::target("avx2")]] inline char* PutReportLineFromRegisterAvx2(char* out, __m128i record,
-                                                                   unsigned flagSet,
-                                                                   std::int32_t& NextAddress,
-                                                                   std::int32_t following) {
+/// PutLineFromRegisterSsse3 32 characters at a time, where the processor has AVX2.
+[[gnu::target("avx2")]] inline char* PutLineFromRegisterAvx2(char* out, __m128i record,
+                                                             unsigned flagSet,
+                                                             std::int32_t& NextAddress,
+                                                             std::int32_t following) {
   using namespace report_line_detail;
   const RecordDigits digits = DigitsOf(record);
   // Digits 0-15, then 8-23, so that each half of the text finds its digits in its own lane.
@@ -316,7 +317,7 @@ static_assert(std::equal(std::begin(kTextFrame), std::end(kTextFrame), kRecordTe
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), text);
   _mm256_storeu_si256(
       reinterpret_cast<__m256i*>(out + 32),
-      _mm256_or_si256(_mm256_zextsi128_si256(CheckAndNote(digits, record)),
+      _mm256_or_si256(_mm256_zextsi128_si256(CheckDigitsAndNote(digits, record)),
                       _mm256_load_si256(reinterpret_cast<const __m256i*>(ending.Text))));
   return EndReportLine(out, record, flagSet, NextAddress, following);
 }
@@ -388,10 +389,10 @@ inline char* PutLineAfterText(char* out, const ListingRecord& record, std::int32
 /// kMaxReportLine bytes, and returns its end. `NextAddress` is the address
 /// the record should have; it becomes `following`, the record's AddressAfter.
 /// In the fastest form this processor has.
-char* PutReportLine(char* out, const ListingRecord& record, std::int32_t& NextAddress,
-                    std::int32_t following);
+char* PutReportLineFastest(char* out, const ListingRecord& record, std::int32_t& NextAddress,
+                           std::int32_t following);
 
-/// PutReportLine one character at a time, on any processor.
+/// The report line one character at a time, on any processor.
 inline char* PutReportLinePlain(char* out, const ListingRecord& record, std::int32_t& NextAddress,
                                 std::int32_t following) {
   return PutLineAfterText(PutRecordTextPlain(out, record), record, NextAddress, following,
@@ -403,16 +404,16 @@ inline char* PutReportLinePlain(char* out, const ListingRecord& record, std::int
 [[gnu::target("avx2")]] inline char* PutReportLineAvx2(char* out, const ListingRecord& record,
                                                        std::int32_t& NextAddress,
                                                        std::int32_t following) {
-  return PutReportLineFromRegisterAvx2(out, RecordInRegister(record), FlagSetSsse3(record.Bytes),
-                                       NextAddress, following);
+  return PutLineFromRegisterAvx2(out, RecordInRegister(record), FlagSetSsse3(record.Bytes),
+                                 NextAddress, following);
 }
 
 /// PutReportLinePlain sixteen characters at a time, where the processor has SSSE3.
 [[gnu::target("ssse3")]] inline char* PutReportLineSsse3(char* out, const ListingRecord& record,
                                                          std::int32_t& NextAddress,
                                                          std::int32_t following) {
-  return PutReportLineFromRegister(out, RecordInRegister(record), FlagSetSsse3(record.Bytes),
-                                   NextAddress, following);
+  return PutLineFromRegisterSsse3(out, RecordInRegister(record), FlagSetSsse3(record.Bytes),
+                                  NextAddress, following);
 }
 #endif
 

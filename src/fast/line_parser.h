@@ -139,7 +139,7 @@ constexpr HalfByteTables MakeHalfByteTables() {
   HalfByteTables tables;
   for (int code = 0; code < 256; ++code) {
     const auto c = static_cast<unsigned char>(code);
-    for (LineEnds ends : {LineEnds::kCr, LineEnds::kCrOrLf}) {
+    for (LineEnds ends : {LineEnds::kCrOrCrLf, LineEnds::kCrOrLf}) {
       tables.KindsByHigh[c >> 4] |= KindsOf(c, ends);
       tables.KindsByLow[static_cast<int>(ends)][c & 15] |= KindsOf(c, ends);
     }
@@ -155,7 +155,7 @@ constexpr bool HalfByteTablesHoldTheRules() {
   const HalfByteTables& t = kHalfByteTables;
   for (int code = 0; code < 256; ++code) {
     const auto c = static_cast<unsigned char>(code);
-    for (LineEnds ends : {LineEnds::kCr, LineEnds::kCrOrLf}) {
+    for (LineEnds ends : {LineEnds::kCrOrCrLf, LineEnds::kCrOrLf}) {
       if ((t.KindsByHigh[c >> 4] & t.KindsByLow[static_cast<int>(ends)][c & 15]) !=
           KindsOf(c, ends))
         return false;
@@ -247,10 +247,11 @@ struct Ssse3 {
                             _mm_setr_epi8(3, 2, 1, 0, 8, 9, 10, 11, 12, 13, 14, 15, 4, -1, -1, -1));
   }
   /// The report line of a record in a register, in this form.
-  [[gnu::target("ssse3")]] static char* PutReportLine(char* out, __m128i record, unsigned flagSet,
-                                                      std::int32_t& NextAddress,
-                                                      std::int32_t following) {
-    return PutReportLineFromRegister(out, record, flagSet, NextAddress, following);
+  [[gnu::target("ssse3")]] static char* PutLineFromRegister(char* out, __m128i record,
+                                                            unsigned flagSet,
+                                                            std::int32_t& NextAddress,
+                                                            std::int32_t following) {
+    return PutLineFromRegisterSsse3(out, record, flagSet, NextAddress, following);
   }
   /// The places whose character is not of a kind it needs, for a line
   /// whose colon is where `places` are for.
@@ -310,10 +311,11 @@ struct Avx2 {
                         _mm_shuffle_epi8(product, _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1,
                                                                 -1, -1, -1, 7, -1, -1, -1)));
   }
-  [[gnu::target("avx2")]] static char* PutReportLine(char* out, __m128i record, unsigned flagSet,
-                                                     std::int32_t& NextAddress,
-                                                     std::int32_t following) {
-    return PutReportLineFromRegisterAvx2(out, record, flagSet, NextAddress, following);
+  [[gnu::target("avx2")]] static char* PutLineFromRegister(char* out, __m128i record,
+                                                           unsigned flagSet,
+                                                           std::int32_t& NextAddress,
+                                                           std::int32_t following) {
+    return PutLineFromRegisterAvx2(out, record, flagSet, NextAddress, following);
   }
   [[gnu::target("avx2")]] static std::uint32_t Misfits(const Classified& line,
                                                        const ColonPlaces& places) {

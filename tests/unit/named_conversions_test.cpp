@@ -56,7 +56,7 @@ TEST(NamedConversionsTest, TheReportLineWritesBytesAndAddressesAsHexByteAndHexAd
       record.Bytes.fill(static_cast<std::uint8_t>(value));
       char out[kMaxReportLine];
       std::int32_t next = 0;
-      const std::string line(out, PutReportLine(out, record, next, AddressAfter(address)));
+      const std::string line(out, PutReportLineFastest(out, record, next, AddressAfter(address)));
       const std::string shownAddress = HexAddress(address);
       std::string expected = shownAddress.substr(shownAddress.size() - 4);
       expected.append(" :");
