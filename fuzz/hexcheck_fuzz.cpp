@@ -33,9 +33,10 @@ using hexcheck_test::RunOutcome;
   std::abort();
 }
 
-RunOutcome RunListing(std::string_view listing, std::size_t blockSize) {
+RunOutcome RunListing(std::string_view listing, std::size_t blockSize,
+                      MainMod::LineOutcomes* outcomes = nullptr) {
   try {
-    return hexcheck_test::RunInMemory(listing, blockSize);
+    return hexcheck_test::RunInMemory(listing, blockSize, outcomes);
   } catch (const std::exception& other) {
     Fault("the run ended otherwise than with a run failure that has a message", other.what());
   } catch (...) {
@@ -353,6 +354,47 @@ void CheckFastStage(MainMod::FastForm form, MainMod::LineEnds ends, std::string_
   }
 }
 
+/// What a run with line outcomes handed out.
+struct HandedOut : MainMod::LineOutcomes {
+  std::uint64_t lines = 0;
+  std::string reportBeforeFailure, firstFailure;
+  std::uint64_t failures = 0;
+  void Line(std::uint64_t number, std::string_view) override {
+    if (number != ++lines)
+      Fault("the line outcomes skip a line or count them otherwise");
+  }
+  void Record(std::uint64_t, std::string_view reportLine) override {
+    if (failures == 0)
+      reportBeforeFailure += reportLine;
+  }
+  void Failure(std::uint64_t, const std::string& message) override {
+    if (failures++ == 0)
+      firstFailure = message;
+  }
+};
+
+/// The run with line outcomes, which goes on past failing lines, writes the
+/// run's report, hands out every line and, up to the first failure, the
+/// run's report lines, and that failure as the run names it.
+void CheckLineOutcomes(std::string_view listing, const RunOutcome& outcome) {
+  HandedOut handed;
+  const RunOutcome withOutcomes = RunListing(listing, MainMod::kListingBlockSize, &handed);
+  if (withOutcomes.report != outcome.report)
+    Fault("the run with line outcomes writes another report", withOutcomes.report);
+  // Only a listing refused as a whole fails the run itself then.
+  if (!withOutcomes.failure.empty()) {
+    if (withOutcomes.failure != outcome.failure || handed.lines != 0)
+      Fault("the run with line outcomes failed as a whole", withOutcomes.failure);
+    return;
+  }
+  if (handed.firstFailure != outcome.failure)
+    Fault("the line outcomes name another first failure", handed.firstFailure);
+  if (handed.reportBeforeFailure != outcome.report)
+    Fault("the line outcomes before the failure are not the report", handed.reportBeforeFailure);
+  if (handed.lines != SplitLines(listing, LineEndsOf(listing)).size())
+    Fault("the line outcomes hand out another number of lines");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -386,6 +428,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             before.failure);
   }
 
+  CheckLineOutcomes(listing, outcome);
   CheckAtTheEndOfARealBlock(listing, lines);
   for (MainMod::LineEnds ends : {MainMod::LineEnds::kCrOrCrLf, MainMod::LineEnds::kCrOrLf}) {
     CheckFastStage(MainMod::FastForm::kAvx2, ends, listing);
