@@ -200,6 +200,10 @@ inline constexpr std::array<LineEnding, 16> kReportLineEndings = MakeLineEndings
 
 }  // namespace report_line_detail
 
+// The fast forms read and build records in this layout.
+static_assert(offsetof(ListingRecord, Address) == 0 && offsetof(ListingRecord, Bytes) == 4 &&
+              offsetof(ListingRecord, Check) == 12 && offsetof(ListingRecord, Note) == 13);
+
 /// A record in one register: the bytes of ListingRecord in their order
 /// (Address, Bytes, Check, Note, then two that no one reads).
 [[gnu::target("ssse3")]] inline __m128i RecordInRegister(const ListingRecord& record) {
