@@ -36,7 +36,7 @@ void BM_PutReportLine(benchmark::State& state) {
   char out[kMaxReportLine];
   for (auto _ : state) {
     std::int32_t NextAddress = record.Address;
-    benchmark::DoNotOptimize(PutReportLine(out, record, NextAddress, record.Address + 8));
+    benchmark::DoNotOptimize(PutReportLineFastest(out, record, NextAddress, record.Address + 8));
     benchmark::DoNotOptimize(out);
     record.Address += 8;
   }

@@ -1,12 +1,12 @@
 // Runs the check run on any bytes as the listing, in memory, and aborts where
 // something that must hold for every listing does not.
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,9 +33,10 @@ using hexcheck_test::RunOutcome;
   std::abort();
 }
 
-RunOutcome RunListing(std::string_view listing, std::size_t blockSize) {
+RunOutcome RunListing(std::string_view listing, std::size_t blockSize,
+                      MainMod::LineOutcomes* outcomes = nullptr) {
   try {
-    return hexcheck_test::RunInMemory(listing, blockSize);
+    return hexcheck_test::RunInMemory(listing, blockSize, outcomes);
   } catch (const std::exception& other) {
     Fault("the run ended otherwise than with a run failure that has a message", other.what());
   } catch (...) {
@@ -43,101 +44,40 @@ RunOutcome RunListing(std::string_view listing, std::size_t blockSize) {
   }
 }
 
-// The listing split into lines on its own terms, to hold the reader to them.
-struct Line {
-  std::size_t Start;
-  std::string_view Text;
-};
+using plain::Line;
 
-/// Which bytes end the lines of `listing`: a lone LF only where its first CR
-/// or LF is one (a byte-order mark holds neither).
+/// Which bytes end the lines of `listing`, by the rules.
 MainMod::LineEnds LineEndsOf(std::string_view listing) {
-  std::size_t first = listing.find_first_of("\r\n");
-  return first != listing.npos && listing[first] == '\n' ? MainMod::LineEnds::kCrOrLf
-                                                         : MainMod::LineEnds::kCr;
+  return plain::LoneLineFeedEndsLines(listing) ? MainMod::LineEnds::kCrOrLf
+                                               : MainMod::LineEnds::kCrOrCrLf;
 }
 
 std::vector<Line> SplitLines(std::string_view listing, MainMod::LineEnds ends) {
-  std::vector<Line> lines;
-  // A UTF-8 byte-order mark at the very start belongs to no line.
-  std::size_t start = listing.starts_with("\xEF\xBB\xBF") ? 3 : 0;
-  std::string_view lineEnds = ends == MainMod::LineEnds::kCrOrLf ? "\r\n" : "\r";
-  while (start < listing.size()) {
-    std::size_t end = listing.find_first_of(lineEnds, start);
-    if (end == listing.npos) {
-      lines.push_back({start, listing.substr(start)});
-      break;
-    }
-    lines.push_back({start, listing.substr(start, end - start)});
-    start = end + 1;
-    if (listing[end] == '\r' && start < listing.size() && listing[start] == '\n')
-      ++start;
-  }
-  return lines;
+  return plain::SplitLines(listing, ends == MainMod::LineEnds::kCrOrLf);
 }
 
 bool HoldsColon(const Line& line) {
-  return line.Text.find(':') != line.Text.npos;
+  return line.text.find(':') != line.text.npos;
 }
 
+// The report's own digits: upper case.
 bool IsUpperHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
-}
-
-int DigitValue(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  return -1;
 }
 
 int ReportByte(std::string_view text) {
   if (text.size() != 2 || !IsUpperHexDigit(text[0]) || !IsUpperHexDigit(text[1]))
     return -1;
-  return DigitValue(text[0]) * 16 + DigitValue(text[1]);
+  return static_cast<int>(std::stoul(std::string(text), nullptr, 16));
 }
 
 /// The low 16 bits of the address of a listing line that went through.
 unsigned LowAddressBits(std::string_view line) {
-  unsigned low = 0;
-  for (char c : line.substr(0, line.find(':'))) {
-    if (c == ' ' || c == '\t' || c == '\n')
-      continue;
-    int digit = DigitValue(c);
-    if (digit < 0)
-      break;
-    low = ((low << 4) | static_cast<unsigned>(digit)) & 0xFFFF;
-  }
-  return low;
+  std::string digits = plain::SignificantDigits(line.substr(0, line.find(':')));
+  if (digits.size() > 4)
+    digits.erase(0, digits.size() - 4);
+  return digits.empty() ? 0 : static_cast<unsigned>(std::stoul(digits, nullptr, 16));
 }
-
-char ExpectedNote(std::string_view line) {
-  std::string_view tail = line.substr(line.find(':') + 1);
-  if (tail.find_first_not_of(' ') == tail.npos)
-    return '\0';
-  for (unsigned char c : line) {
-    bool fits = c == ' ' || (c >= '0' && c <= ':') || (c >= 'A' && c <= 'F');
-    if (!fits)
-      return '?';
-  }
-  return ' ';
-}
-
-constexpr std::string_view kMarkerBlock = "\r\n#########################\r\n";
-
-struct DigitFlag {
-  std::uint8_t Mask, Value;
-  std::string_view Text;
-};
-constexpr DigitFlag kDigitFlags[] = {
-    {0xF0, 0x80, " {8x}"},
-    {0x0F, 0x08, " {x8}"},
-    {0xF0, 0xB0, " {Bx}"},
-    {0x0F, 0x0B, " {xB}"},
-};
 
 /// Reads one record's report line (with its marker, if any) from the start of
 /// `report`, checks it against the listing line it stands for, and returns its length.
@@ -152,7 +92,7 @@ std::size_t CheckReportLine(std::string_view report, std::string_view line, bool
   }
   if (text.substr(4, 3) != " : ")
     Fault("no \" : \" after the address", text);
-  std::array<std::uint8_t, 8> bytes{};
+  std::uint8_t bytes[8] = {};
   std::uint8_t check = 0;
   for (std::size_t i = 0; i < 8; ++i) {
     int value = ReportByte(text.substr(7 + 3 * i, 2));
@@ -167,36 +107,31 @@ std::size_t CheckReportLine(std::string_view report, std::string_view line, bool
     Fault("the check value is not the exclusive-or of the bytes", text);
 
   char note = text[36];
-  if (note != ExpectedNote(line))
+  if (note != plain::NoteOf(line))
     Fault("the note does not fit the listing line", text);
   unsigned low = static_cast<unsigned>(std::stoul(std::string(text.substr(0, 4)), nullptr, 16));
   // A line with nothing after its colon keeps the zero record: its address is not read.
   bool isZeroRecord = note == '\0';
   if (low != (isZeroRecord ? 0 : LowAddressBits(line)))
     Fault("the address is not the listing line's", text);
-  if (isZeroRecord && bytes != std::array<std::uint8_t, 8>{})
+  if (isZeroRecord &&
+      std::any_of(std::begin(bytes), std::end(bytes), [](auto b) { return b != 0; }))
     Fault("a line with nothing after its colon did not give the zero record", text);
 
   std::size_t pos = 37;
-  bool marked = report.substr(pos, kMarkerBlock.size()) == kMarkerBlock;
+  bool marked = report.substr(pos, plain::kMarker.size()) == plain::kMarker;
   if (marked)
-    pos += kMarkerBlock.size();
+    pos += plain::kMarker.size();
   if (marked && isFirst)
     Fault("the first record got a marker", report.substr(0, pos));
   if (!marked && !isFirst && low != expectedLow)
     Fault("an address that breaks the run got no marker", text);
   expectedLow = (low + 8) & 0xFFFF;
 
-  for (const DigitFlag& flag : kDigitFlags) {
-    int count = 0;
-    for (std::uint8_t b : bytes)
-      count += (b & flag.Mask) == flag.Value;
-    bool written = report.substr(pos, flag.Text.size()) == flag.Text;
-    if (written != (count > 1))
-      Fault("the flags do not fit the bytes", report.substr(0, pos + 5));
-    if (written)
-      pos += flag.Text.size();
-  }
+  const std::string flags = plain::FlagsOf(bytes);
+  if (report.substr(pos, flags.size()) != flags)
+    Fault("the flags do not fit the bytes", report.substr(0, pos + flags.size()));
+  pos += flags.size();
   if (report.substr(pos, 2) != "\r\n")
     Fault("the record line does not end in CR LF after its flags", report.substr(0, pos + 2));
   return pos + 2;
@@ -212,7 +147,7 @@ void CheckReport(std::string_view report, const std::vector<Line>& lines, std::s
       continue;
     if (pos == report.size())
       Fault("fewer record lines than listing lines with a colon");
-    pos += CheckReportLine(report.substr(pos), lines[i].Text, isFirst, expectedLow);
+    pos += CheckReportLine(report.substr(pos), lines[i].text, isFirst, expectedLow);
     isFirst = false;
   }
   if (pos != report.size())
@@ -287,7 +222,7 @@ std::size_t CheckFailure(std::string_view failure, const std::vector<Line>& line
                 rest.substr(rest.size() - kLineFeedHint.size()) == kLineFeedHint;
   if (hinted)
     rest.remove_suffix(kLineFeedHint.size());
-  if (hinted != (line.Text.find('\n') != line.Text.npos))
+  if (hinted != (line.text.find('\n') != line.text.npos))
     Fault("the line feed hint does not fit the line", failure);
   // Whether it fits the line, the plain run settles.
   constexpr std::string_view kEighthByteHint =
@@ -295,7 +230,7 @@ std::size_t CheckFailure(std::string_view failure, const std::vector<Line>& line
       "most eight bytes)";
   if (!hinted && rest.ends_with(kEighthByteHint))
     rest.remove_suffix(kEighthByteHint.size());
-  if (!IsLineFailure(rest, line.Text))
+  if (!IsLineFailure(rest, line.text))
     Fault("a failure that the checker does not name, or that does not fit its line", failure);
   return number;
 }
@@ -358,7 +293,7 @@ void CheckAtTheEndOfARealBlock(std::string_view listing, const std::vector<Line>
       DerivedNumber(listing) / 7 % (2 * std::min<std::size_t>(lines.size(), 4));
   const Line& line = lines[choice / 2];
   // The line's line end, or the listing's end, as the block's last byte or the next one's first.
-  const std::size_t inBlock = line.Start + line.Text.size() + 1 - choice % 2;
+  const std::size_t inBlock = line.start + line.text.size() + 1 - choice % 2;
   if (inBlock == 0 || inBlock + 2 > MainMod::kListingBlockSize)
     return;
   std::string padded;
@@ -381,7 +316,7 @@ void CheckFastStage(MainMod::FastForm form, MainMod::LineEnds ends, std::string_
     return;
   const std::vector<Line> lines = SplitLines(listing, ends);
   for (std::size_t i = 0; i < lines.size() && i < 16; ++i) {
-    std::string_view text = listing.substr(lines[i].Start);
+    std::string_view text = listing.substr(lines[i].start);
     MainMod::Records.Reset();
     MainMod::MemorySink sink;
     std::size_t recordsBefore = MainMod::Records.Size();
@@ -389,7 +324,7 @@ void CheckFastStage(MainMod::FastForm form, MainMod::LineEnds ends, std::string_
     {
       MainMod::ReportWriter writer(sink, 4096);  // small: its room runs out often
       std::int32_t NextAddress = 0;
-      taken = MainMod::CheckFastLinesIn(form, text, ends, writer, NextAddress);
+      taken = MainMod::TakeFastLinesIn(form, text, ends, writer, NextAddress);
       writer.Flush();
     }
     if (taken.Size > text.size())
@@ -419,6 +354,47 @@ void CheckFastStage(MainMod::FastForm form, MainMod::LineEnds ends, std::string_
   }
 }
 
+/// What a run with line outcomes handed out.
+struct HandedOut : MainMod::LineOutcomes {
+  std::uint64_t lines = 0;
+  std::string reportBeforeFailure, firstFailure;
+  std::uint64_t failures = 0;
+  void Line(std::uint64_t number, std::string_view) override {
+    if (number != ++lines)
+      Fault("the line outcomes skip a line or count them otherwise");
+  }
+  void Record(std::uint64_t, std::string_view reportLine) override {
+    if (failures == 0)
+      reportBeforeFailure += reportLine;
+  }
+  void Failure(std::uint64_t, const std::string& message) override {
+    if (failures++ == 0)
+      firstFailure = message;
+  }
+};
+
+/// The run with line outcomes, which goes on past failing lines, writes the
+/// run's report, hands out every line and, up to the first failure, the
+/// run's report lines, and that failure as the run names it.
+void CheckLineOutcomes(std::string_view listing, const RunOutcome& outcome) {
+  HandedOut handed;
+  const RunOutcome withOutcomes = RunListing(listing, MainMod::kListingBlockSize, &handed);
+  if (withOutcomes.report != outcome.report)
+    Fault("the run with line outcomes writes another report", withOutcomes.report);
+  // Only a listing refused as a whole fails the run itself then.
+  if (!withOutcomes.failure.empty()) {
+    if (withOutcomes.failure != outcome.failure || handed.lines != 0)
+      Fault("the run with line outcomes failed as a whole", withOutcomes.failure);
+    return;
+  }
+  if (handed.firstFailure != outcome.failure)
+    Fault("the line outcomes name another first failure", handed.firstFailure);
+  if (handed.reportBeforeFailure != outcome.report)
+    Fault("the line outcomes before the failure are not the report", handed.reportBeforeFailure);
+  if (handed.lines != SplitLines(listing, LineEndsOf(listing)).size())
+    Fault("the line outcomes hand out another number of lines");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -446,14 +422,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t number = CheckFailure(outcome.failure, lines);
     CheckReport(outcome.report, lines, number - 1);
     // The report so far is what the lines before the failing one give on their own.
-    RunOutcome before = RunListing(listing.substr(0, lines[number - 1].Start), 7);
+    RunOutcome before = RunListing(listing.substr(0, lines[number - 1].start), 7);
     if (!before.failure.empty() || before.report != outcome.report)
       Fault("the report so far is not the report of the lines before the failing one",
             before.failure);
   }
 
+  CheckLineOutcomes(listing, outcome);
   CheckAtTheEndOfARealBlock(listing, lines);
-  for (MainMod::LineEnds ends : {MainMod::LineEnds::kCr, MainMod::LineEnds::kCrOrLf}) {
+  for (MainMod::LineEnds ends : {MainMod::LineEnds::kCrOrCrLf, MainMod::LineEnds::kCrOrLf}) {
     CheckFastStage(MainMod::FastForm::kAvx2, ends, listing);
     CheckFastStage(MainMod::FastForm::kSsse3, ends, listing);
   }

@@ -41,6 +41,12 @@ class MemorySink : public ByteSink {
   std::string bytes_;
 };
 
+/// Takes every byte and keeps none: for a run wanted only for its line outcomes.
+class DiscardSink : public ByteSink {
+ public:
+  void Write(std::string_view) override {}
+};
+
 }  // namespace MainMod
 
 #endif  // HEXCHECK_BYTE_STREAM_H_

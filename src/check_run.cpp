@@ -13,10 +13,15 @@ namespace MainMod {
 
 namespace {
 
-void CheckLines(ListingReader& reader, ReportWriter& writer, std::string_view listingName);
+template <bool kHandsOutcomes>
+void ReportEveryLine(ListingReader& reader, ReportWriter& writer, std::string_view listingName,
+                     LineOutcomes* outcomes);
 bool HoldsColon(const ListingLine& line);
 void ParseListingLine(const ListingLine& line);
 void WriteReportLine(ReportWriter& writer, const ListingRecord& record, std::int32_t& NextAddress);
+void WriteAndHandReportLine(ReportWriter& writer, bool failed, LineOutcomes& outcomes,
+                            std::uint64_t number, const ListingRecord& record,
+                            std::int32_t& NextAddress);
 std::string FailureAt(const ListingLine& line, const LineFailure& failure,
                       std::string_view listingName);
 
@@ -24,24 +29,41 @@ std::string FailureAt(const ListingLine& line, const LineFailure& failure,
 
 namespace {
 
-void CheckLines(ListingReader& reader, ReportWriter& writer, std::string_view listingName) {
+/// The run's loop. With `kHandsOutcomes` it hands every line's outcome to
+/// `outcomes` and goes on past a failing line; without, it pays nothing for them.
+template <bool kHandsOutcomes>
+void ReportEveryLine(ListingReader& reader, ReportWriter& writer, std::string_view listingName,
+                     [[maybe_unused]] LineOutcomes* outcomes) {
   std::int32_t NextAddress = 0;
+  [[maybe_unused]] bool failed = false;  // from then on the report gets no more lines
   ListingLine line;
   for (;;) {
     // Most lines are checked by the fast stage, straight from the block;
-    // it stops at the first line it leaves to the loop below.
-    TakenLines taken = CheckFastLines(reader.Unread(), reader.Ends(), writer, NextAddress);
-    reader.Skip(taken.Size, taken.Count);
+    // it stops at the first line it leaves to the loop below. It hands out no outcomes.
+    if constexpr (!kHandsOutcomes) {
+      TakenLines taken = TakeFastLines(reader.Unread(), reader.Ends(), writer, NextAddress);
+      reader.Skip(taken.Size, taken.Count);
+    }
 
     if (!reader.Next(line))
       break;
+    if constexpr (kHandsOutcomes)
+      outcomes->Line(line.Number, line.Text);
     if (!HoldsColon(line))
       continue;  // nothing is written for it
     try {
       ParseListingLine(line);
-      WriteReportLine(writer, Records.Last(), NextAddress);
+      if constexpr (kHandsOutcomes)
+        WriteAndHandReportLine(writer, failed, *outcomes, line.Number, Records.Last(), NextAddress);
+      else
+        WriteReportLine(writer, Records.Last(), NextAddress);
     } catch (const LineFailure& failure) {
-      throw RunFailure(FailureAt(line, failure, listingName));
+      if constexpr (kHandsOutcomes) {
+        outcomes->Failure(line.Number, FailureAt(line, failure, listingName));
+        failed = true;
+      } else {
+        throw RunFailure(FailureAt(line, failure, listingName));
+      }
     }
   }
 }
@@ -49,12 +71,15 @@ void CheckLines(ListingReader& reader, ReportWriter& writer, std::string_view li
 }  // namespace
 
 void CheckRun(ByteSource& listing, ByteSink& report, std::size_t blockSize,
-              std::string_view listingName) {
+              std::string_view listingName, LineOutcomes* outcomes) {
   Records.Reset();
   ListingReader reader(listing, blockSize, kLineLengthLimit);
   ReportWriter writer(report);
   try {
-    CheckLines(reader, writer, listingName);
+    if (outcomes != nullptr)
+      ReportEveryLine<true>(reader, writer, listingName, outcomes);
+    else
+      ReportEveryLine<false>(reader, writer, listingName, nullptr);
   } catch (...) {
     // Keep what the report got so far, so the person sees how far the run came.
     try {
@@ -67,28 +92,6 @@ void CheckRun(ByteSource& listing, ByteSink& report, std::size_t blockSize,
   writer.Flush();
 }
 
-void CheckEachLine(ByteSource& listing, LineOutcomes& outcomes, std::string_view listingName) {
-  Records.Reset();
-  ListingReader reader(listing, kListingBlockSize, kLineLengthLimit);
-  std::int32_t NextAddress = 0;
-  char reportLine[kMaxReportLine];
-  ListingLine line;
-  while (reader.Next(line)) {
-    outcomes.Line(line.Number, line.Text);
-    if (!HoldsColon(line))
-      continue;
-    try {
-      ParseListingLine(line);
-      const ListingRecord& record = Records.Last();
-      const std::int32_t following = AddressAfter(record.Address);
-      const char* end = PutReportLine(reportLine, record, NextAddress, following);
-      outcomes.Record(line.Number, std::string_view(reportLine, end - reportLine));
-    } catch (const LineFailure& failure) {
-      outcomes.Failure(line.Number, FailureAt(line, failure, listingName));
-    }
-  }
-}
-
 namespace {
 
 bool HoldsColon(const ListingLine& line) {
@@ -98,7 +101,7 @@ bool HoldsColon(const ListingLine& line) {
 /// ParseLine, or for a line too long to keep what ParseLine would do with it.
 void ParseListingLine(const ListingLine& line) {
   if (line.IsLong)
-    ParseLongLine(line.Length, line.Facts.BlankAfterColon);
+    AppendLongLineRecord(line.Length, line.Facts.BlankAfterColon);
   else
     ParseLine(line.Text);
 }
@@ -107,7 +110,20 @@ void WriteReportLine(ReportWriter& writer, const ListingRecord& record, std::int
   // Checked first, so that a failing record leaves no part of its line behind.
   const std::int32_t following = AddressAfter(record.Address);
   char* out = writer.Space(kMaxReportLine);
-  writer.Commit(PutReportLine(out, record, NextAddress, following));
+  writer.Commit(PutReportLineFastest(out, record, NextAddress, following));
+}
+
+/// WriteReportLine, unless a line failed before, with the line handed to `outcomes` either way.
+void WriteAndHandReportLine(ReportWriter& writer, bool failed, LineOutcomes& outcomes,
+                            std::uint64_t number, const ListingRecord& record,
+                            std::int32_t& NextAddress) {
+  const std::int32_t following = AddressAfter(record.Address);
+  char afterFailure[kMaxReportLine];
+  char* out = failed ? afterFailure : writer.Space(kMaxReportLine);
+  char* end = PutReportLineFastest(out, record, NextAddress, following);
+  if (!failed)
+    writer.Commit(end);
+  outcomes.Record(number, std::string_view(out, static_cast<std::size_t>(end - out)));
 }
 
 bool HoldsLineFeed(const ListingLine& line) {

@@ -24,13 +24,6 @@ inline constexpr std::size_t kListingBlockSize = std::size_t{64} << 10;
 /// notices, which each program links.
 void Main();
 
-/// The run between any listing and report, reading the listing in blocks of
-/// `blockSize` bytes; Main hands it the listing as ListingText reads it.
-/// Throws RunFailure as Main does, naming the listing `listingName`; what the
-/// report got before the failure has been written to it.
-void CheckRun(ByteSource& listing, ByteSink& report, std::size_t blockSize = kListingBlockSize,
-              std::string_view listingName = kListingName);
-
 /// What the run makes of each listing line, for a view of the listing beside its report.
 class LineOutcomes {
  public:
@@ -40,17 +33,22 @@ class LineOutcomes {
   virtual void Line(std::uint64_t number, std::string_view text) = 0;
   /// The line gave `reportLine`, as the run writes it: break marker and line ends included.
   virtual void Record(std::uint64_t number, std::string_view reportLine) = 0;
-  /// The run stops at the line with `message`, which names the listing and the line.
+  /// The line failed with `message`, which names the listing and the line.
   virtual void Failure(std::uint64_t number, const std::string& message) = 0;
 };
 
-/// Checks `listing` as CheckRun does, line by line, and hands each line's
-/// outcome to `outcomes`. Up to the first failure its report lines are
-/// CheckRun's report; it goes on past a failing line, with NextAddress as that
-/// line found it, so that the lines after it show what they hold. Throws
-/// RunFailure only where the listing cannot be read.
-void CheckEachLine(ByteSource& listing, LineOutcomes& outcomes,
-                   std::string_view listingName = kListingName);
+/// The run between any listing and report, reading the listing in blocks of
+/// `blockSize` bytes; Main hands it the listing as ListingText reads it.
+/// Throws RunFailure as Main does, naming the listing `listingName`; what the
+/// report got before the failure has been written to it.
+///
+/// With `outcomes`, each line's outcome is handed to it too, and a failing
+/// line ends nothing: the report gets no more lines, but the run goes on,
+/// with NextAddress as that line found it, so that the lines after it show
+/// what they hold. It then throws RunFailure only where the listing cannot
+/// be read or the report written. Every line goes the plain way then.
+void CheckRun(ByteSource& listing, ByteSink& report, std::size_t blockSize = kListingBlockSize,
+              std::string_view listingName = kListingName, LineOutcomes* outcomes = nullptr);
 
 }  // namespace MainMod
 

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "listing_rules.h"
+
 namespace MainMod {
 
 namespace {
@@ -9,7 +11,8 @@ namespace {
 constexpr char kDigits[] = "0123456789ABCDEF";
 
 bool IsDroppedBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n';
+  const CharRole role = RoleOf(static_cast<unsigned char>(c));
+  return role == CharRole::kSpace || role == CharRole::kDropped;
 }
 
 /// Calls `digit(value)` for each hex digit ReadHex reads from `text`.

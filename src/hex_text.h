@@ -39,24 +39,6 @@ struct HexPair {
 };
 extern const std::array<HexPair, 256> kHexPairs;
 
-/// Above every digit's value: the value of any byte that is no hex digit.
-inline constexpr std::uint8_t kNoHexDigit = 16;
-
-/// The value of every hex digit of either case, kNoHexDigit for any other byte.
-constexpr std::array<std::uint8_t, 256> MakeHexDigitValues() {
-  std::array<std::uint8_t, 256> values{};
-  for (auto& v : values)
-    v = kNoHexDigit;
-  for (int i = 0; i < 10; ++i)
-    values['0' + i] = static_cast<std::uint8_t>(i);
-  for (int i = 0; i < 6; ++i) {
-    values['A' + i] = static_cast<std::uint8_t>(10 + i);
-    values['a' + i] = static_cast<std::uint8_t>(10 + i);
-  }
-  return values;
-}
-inline constexpr std::array<std::uint8_t, 256> kHexDigitValues = MakeHexDigitValues();
-
 }  // namespace MainMod
 
 #endif  // HEXCHECK_HEX_TEXT_H_

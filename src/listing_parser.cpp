@@ -1,31 +1,16 @@
 #include "listing_parser.h"
 
-#if __has_include(<sys/mman.h>)
-#include <sys/mman.h>
-#endif
-
 #include <cassert>
 #include <string>
 
 #include "hex_text.h"
+#include "listing_rules.h"
+#include "platform/huge_pages.h"
 #include "run_failure.h"
 
 namespace MainMod {
 
 RecordList Records;
-
-namespace {
-
-/// Asks the system to back `memory` (`size` bytes, aligned to `size`) with
-/// huge pages where it has them. Only a hint: nothing fails. Windows has no
-/// such hint; its large pages need a privilege a program run from a folder lacks.
-void AdviseHugePages([[maybe_unused]] void* memory, [[maybe_unused]] std::size_t size) {
-#if defined(MADV_HUGEPAGE)
-  ::madvise(memory, size, MADV_HUGEPAGE);
-#endif
-}
-
-}  // namespace
 
 void RecordList::Reset() {
   // The first chunk stays: runs in tests and fuzzing follow each other quickly.
@@ -70,22 +55,25 @@ enum : std::uint8_t {
 constexpr std::array<std::uint8_t, 256> MakeKinds() {
   std::array<std::uint8_t, 256> kinds{};
   for (int code = 0; code < 256; ++code) {
+    const auto c = static_cast<unsigned char>(code);
     std::uint8_t kind = kStop;
-    if (code >= '0' && code <= '9')
-      kind = static_cast<std::uint8_t>(code - '0');
-    else if (code >= 'A' && code <= 'F')
-      kind = static_cast<std::uint8_t>(code - 'A' + 10);
-    else if (code >= 'a' && code <= 'f')
-      kind = static_cast<std::uint8_t>(code - 'a' + 10);
-    else if (code == ' ')
-      kind = kSpace;
-    else if (code == '\t' || code == '\n')
-      kind = kDropped;
-    else if (code == ':')
-      kind = kColon;
-    // Only the space, the digits, the colon and the capital hex letters belong in a listing.
-    bool foreign = code > 70 || (code < 48 && code != 32) || (code > 58 && code < 65);
-    kinds[code] = static_cast<std::uint8_t>(kind | (foreign ? kForeign : 0));
+    switch (RoleOf(c)) {
+      case CharRole::kHexDigit:
+        kind = HexDigitValue(c);
+        break;
+      case CharRole::kSpace:
+        kind = kSpace;
+        break;
+      case CharRole::kDropped:
+        kind = kDropped;
+        break;
+      case CharRole::kColon:
+        kind = kColon;
+        break;
+      case CharRole::kStop:
+        break;
+    }
+    kinds[code] = static_cast<std::uint8_t>(kind | (BelongsInListing(c) ? 0 : kForeign));
   }
   return kinds;
 }
@@ -261,7 +249,7 @@ bool ParseLine(std::string_view line) {
   return true;
 }
 
-void ParseLongLine(std::uint64_t length, bool blankAfterColon) {
+void AppendLongLineRecord(std::uint64_t length, bool blankAfterColon) {
   assert(length >= kLineLengthLimit);
   if (!blankAfterColon)
     FailTooLong(length);

@@ -38,15 +38,6 @@ class RecordList {
     ++size_;
     return *new (next_++) ListingRecord{};
   }
-  void Append(const ListingRecord& record) { Fill(AppendZero(), record); }
-  /// Copies `record` into `slot`, a slot of the list, field by field: a copy
-  /// of the whole could wait for the stores that made `record`.
-  static void Fill(ListingRecord& slot, const ListingRecord& record) {
-    slot.Address = record.Address;
-    slot.Bytes = record.Bytes;
-    slot.Check = record.Check;
-    slot.Note = record.Note;
-  }
   /// The free slots of the current chunk, from the returned one up to
   /// `end`: at least one. For a caller that appends many records itself,
   /// placing them in order and then handing them over with Keep.
@@ -85,7 +76,7 @@ extern RecordList Records;
 /// A line this long or longer cannot be checked when something follows its colon.
 inline constexpr std::size_t kLineLengthLimit = 32767;
 
-/// Reads `line` (without its line end) in one pass, one character at a time.
+/// Reads `line` (without its line end) in one pass, two characters at a time where it can.
 /// For a line that holds a ':' it appends the line's record to Records and
 /// returns true; for any other it returns false and leaves Records alone.
 /// Throws LineFailure for a byte value above FF, an address above 7FFFFFFF,
@@ -109,9 +100,10 @@ inline std::uint8_t XorOf(const std::array<std::uint8_t, 8>& bytes) {
   return XorOf(word);
 }
 
-/// ParseLine for a line of `length` >= kLineLengthLimit characters that holds
-/// a colon, known only by whether nothing but spaces follows that colon.
-void ParseLongLine(std::uint64_t length, bool blankAfterColon);
+/// What ParseLine does with a line of `length` >= kLineLengthLimit
+/// characters that holds a colon, known only by whether nothing but spaces
+/// follows that colon: appends the zero record if so, else throws LineFailure.
+void AppendLongLineRecord(std::uint64_t length, bool blankAfterColon);
 
 }  // namespace MainMod
 

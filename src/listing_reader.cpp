@@ -100,8 +100,8 @@ bool ListingReader::NextAcrossBlocks(ListingLine& line) {
       pos_ = end_;
       continue;
     }
-    if (number_ == 0 && *lineEnd == '\r')
-      ends_ = LineEnds::kCr;
+    if (number_ == 0)
+      ends_ = LineEndsSetBy(static_cast<unsigned char>(*lineEnd));
     std::size_t length = static_cast<std::size_t>(lineEnd - start);
     pos_ += length + 1;
     if (*lineEnd == '\r') {

@@ -10,20 +10,28 @@
 #include <string_view>
 
 #include "byte_stream.h"
+#include "listing_rules.h"
 
 namespace MainMod {
 
-/// Which bytes end a listing's lines. A CR, with the LF after it if there is
-/// one, always does; a lone LF does only in a listing whose first line end is
-/// an LF, as an editor that saves LF line ends writes them. In a listing
-/// whose first line ends with CR, a lone LF stays in its line.
-enum class LineEnds { kCr, kCrOrLf };
+/// The bytes FindLineEnd looks for, and the fast stage too: a CR, or with kCrOrLf an LF too.
+constexpr bool LineEndsLookedFor() {
+  for (int code = 0; code < 256; ++code) {
+    const auto c = static_cast<unsigned char>(code);
+    if (EndsLine(c, LineEnds::kCrOrCrLf) != (c == '\r') ||
+        EndsLine(c, LineEnds::kCrOrLf) != (c == '\r' || c == '\n') ||
+        TakesLineFeedAfter(c) != (c == '\r'))
+      return false;
+  }
+  return true;
+}
+static_assert(LineEndsLookedFor(), "the line ends looked for are the ones the rules give");
 
 /// The start of the first line end at or after `p` and before `end`, or
-/// nullptr: a CR, or with kCrOrLf an LF too.
+/// nullptr: a byte that EndsLine for `ends`.
 inline const char* FindLineEnd(const char* p, const char* end, LineEnds ends) {
   const auto size = static_cast<std::size_t>(end - p);
-  if (ends == LineEnds::kCr)
+  if (ends == LineEnds::kCrOrCrLf)
     return static_cast<const char*>(std::memchr(p, '\r', size));
   // Such files have LFs, perhaps with a CR before one: a CR is looked for only before the LF.
   const auto* lf = static_cast<const char*>(std::memchr(p, '\n', size));
@@ -109,8 +117,8 @@ class ListingReader {
   std::size_t pos_ = 0, end_ = 0;
   bool at_end_ = false;
   bool skip_line_feed_ = false;  // a block ended right after a CR
-  // Until the first line end, which is the first CR or LF, either ends the line.
-  LineEnds ends_ = LineEnds::kCrOrLf;
+  // Until the first line end, which sets them.
+  LineEnds ends_ = kFirstLineEnds;
 
   // The line that crosses block boundaries, while it is being joined.
   bool started_ = false;

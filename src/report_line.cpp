@@ -5,8 +5,8 @@
 
 namespace MainMod {
 
-char* PutReportLine(char* out, const ListingRecord& record, std::int32_t& NextAddress,
-                    std::int32_t following) {
+char* PutReportLineFastest(char* out, const ListingRecord& record, std::int32_t& NextAddress,
+                           std::int32_t following) {
 #if HEXCHECK_HAVE_SSSE3
   if (HasAvx2())
     return PutReportLineAvx2(out, record, NextAddress, following);

@@ -4,34 +4,33 @@
 #ifndef HEXCHECK_REPORT_LINE_H_
 #define HEXCHECK_REPORT_LINE_H_
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "hex_text.h"
 #include "listing_parser.h"
+#include "listing_rules.h"
 #include "processor.h"
 
 namespace MainMod {
 
-inline constexpr std::string_view kLineEnd = "\r\n";
-
-/// Shown where the addresses stop following each other in steps of eight.
-inline constexpr std::string_view kMarkerLine = "#########################";
-
-/// The flags of a line, each written where two or more of its eight bytes
-/// pass its test, in this order.
-inline constexpr std::string_view kFlagTexts[] = {" {8x}", " {x8}", " {Bx}", " {xB}"};
-
-/// The record text: address, bytes, check and note.
-inline constexpr std::size_t kRecordTextSize = 37;
+/// The size of every flag's text together.
+constexpr std::size_t AllFlagTextsSize() {
+  std::size_t size = 0;
+  for (const DigitFlag& flag : kDigitFlags)
+    size += flag.Text.size();
+  return size;
+}
 
 /// The longest report line: record text, marker, all four flags, line end.
-inline constexpr std::size_t kMaxReportLine = kRecordTextSize + kLineEnd.size() +
-                                              kMarkerLine.size() + kLineEnd.size() + 4 * 5 +
-                                              kLineEnd.size();
+inline constexpr std::size_t kMaxReportLine = kRecordTextSize + kReportLineEnd.size() +
+                                              kMarkerLine.size() + kReportLineEnd.size() +
+                                              AllFlagTextsSize() + kReportLineEnd.size();
 
 [[noreturn]] void FailNoAddressAfter(std::int32_t address);
 
@@ -69,22 +68,22 @@ constexpr std::array<SpacedHex, 256> MakeSpacedHex() {
 }
 inline constexpr std::array<SpacedHex, 256> kSpacedHex = MakeSpacedHex();
 
-/// The flag texts of a line for each set of flags (bit i for kFlagTexts[i]),
+/// The flag texts of a line for each set of flags (bit i for kDigitFlags[i]),
 /// then the line end.
 struct alignas(32) FlagSetText {
-  char Text[5 * 4 + kLineEnd.size()];
+  char Text[AllFlagTextsSize() + kReportLineEnd.size()];
   std::uint8_t Size;
 };
 constexpr std::array<FlagSetText, 16> MakeFlagSetTexts() {
   std::array<FlagSetText, 16> all{};
   for (std::size_t set = 0; set < all.size(); ++set) {
-    for (std::size_t i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < kFlagCount; ++i) {
       if (set & (std::size_t{1} << i)) {
-        for (char c : kFlagTexts[i])
+        for (char c : kDigitFlags[i].Text)
           all[set].Text[all[set].Size++] = c;
       }
     }
-    for (char c : kLineEnd)
+    for (char c : kReportLineEnd)
       all[set].Text[all[set].Size++] = c;
   }
   return all;
@@ -103,6 +102,7 @@ inline std::uint64_t DigitsEqualTo(std::uint64_t bytes, std::uint8_t digit) {
 }
 
 /// Whether two or more of the places set in `places` are.
+static_assert(kFlagMinimum == 2, "the flag tests count to two");
 inline unsigned TwoOrMore(std::uint64_t places) {
   return (places & (places - 1)) != 0;  // clearing the lowest leaves some
 }
@@ -116,15 +116,16 @@ inline char* PutRecordTextPlain(char* out, const ListingRecord& record) {
   // The last four characters of HexAddress(Address): the low 16 bits.
   out = PutHexByte(out, static_cast<std::uint8_t>(record.Address >> 8));
   out = PutHexByte(out, static_cast<std::uint8_t>(record.Address));
-  out = Put(out, " :");
   // Each byte's fourth character is overwritten by the next piece.
+  static_assert(kAfterAddress == " : " && kBetweenBytes == " ", "each byte after a space");
+  out = Put(out, kAfterAddress.substr(0, 2));
   for (std::uint8_t byte : record.Bytes) {
     std::memcpy(out, kSpacedHex[byte].Text, 4);
     out += 3;
   }
-  out = Put(out, " ($");
+  out = Put(out, kBeforeCheck);
   out = PutHexByte(out, record.Check);
-  *out++ = ')';
+  out = Put(out, kAfterCheck);
   *out++ = record.Note;
   return out;
 }
@@ -138,9 +139,9 @@ inline bool IsBreak(std::int32_t address, std::int32_t NextAddress) {
 /// The marker on lines of its own.
 inline char* PutMarker(char* out) {
   using namespace report_line_detail;
-  out = Put(out, kLineEnd);
+  out = Put(out, kReportLineEnd);
   out = Put(out, kMarkerLine);
-  return Put(out, kLineEnd);
+  return Put(out, kReportLineEnd);
 }
 
 /// The marker where IsBreak says so.
@@ -148,16 +149,19 @@ inline char* PutBreakMarker(char* out, std::int32_t address, std::int32_t NextAd
   return IsBreak(address, NextAddress) ? PutMarker(out) : out;
 }
 
-/// The flags of eight bytes as a set, bit i for kFlagTexts[i]: all four
-/// tests worked out at once.
+/// The flags of eight bytes as a set, bit i for kDigitFlags[i]: each test
+/// on all eight at once.
 inline unsigned FlagSetPlain(const std::array<std::uint8_t, 8>& eight) {
   using namespace report_line_detail;
   std::uint64_t bytes;
   std::memcpy(&bytes, eight.data(), sizeof bytes);
-  const std::uint64_t highs = 0x80 * kEveryByte, lows = 0x08 * kEveryByte;
-  const std::uint64_t eights = DigitsEqualTo(bytes, 0x8), bs = DigitsEqualTo(bytes, 0xB);
-  return TwoOrMore(eights & highs) | TwoOrMore(eights & lows) << 1 | TwoOrMore(bs & highs) << 2 |
-         TwoOrMore(bs & lows) << 3;
+  unsigned set = 0;
+  for (std::size_t i = 0; i < kFlagCount; ++i) {
+    const DigitFlag& flag = kDigitFlags[i];
+    const std::uint64_t places = (flag.High ? 0x80 : 0x08) * kEveryByte;
+    set |= TwoOrMore(DigitsEqualTo(bytes, flag.Digit) & places) << i;
+  }
+  return set;
 }
 
 /// The texts of the flags in `flagSet`, then the line end. Writes 22 bytes
@@ -184,17 +188,21 @@ struct alignas(32) LineEnding {
 constexpr std::array<LineEnding, 16> MakeLineEndings() {
   std::array<LineEnding, 16> all{};
   for (std::size_t set = 0; set < all.size(); ++set) {
-    all[set].Text[0] = '$';
-    all[set].Text[3] = ')';
+    for (std::size_t i = 0; i < 5; ++i)
+      all[set].Text[i] = kRecordTextFrame[32 + i];
     for (std::size_t i = 0; i < kFlagSetTexts[set].Size; ++i)
       all[set].Text[5 + i] = kFlagSetTexts[set].Text[i];
     all[set].LineSize = static_cast<std::uint8_t>(kRecordTextSize + kFlagSetTexts[set].Size);
   }
   return all;
 }
-inline constexpr std::array<LineEnding, 16> kLineEndings = MakeLineEndings();
+inline constexpr std::array<LineEnding, 16> kReportLineEndings = MakeLineEndings();
 
 }  // namespace report_line_detail
+
+// The fast forms read and build records in this layout.
+static_assert(offsetof(ListingRecord, Address) == 0 && offsetof(ListingRecord, Bytes) == 4 &&
+              offsetof(ListingRecord, Check) == 12 && offsetof(ListingRecord, Note) == 13);
 
 /// A record in one register: the bytes of ListingRecord in their order
 /// (Address, Bytes, Check, Note, then two that no one reads).
@@ -235,10 +243,14 @@ struct RecordDigits {
 #define HEXCHECK_TEXT_PLACES_0 0, 1, 2, 3, -1, -1, -1, 4, 5, -1, 6, 7, -1, 8, 9, -1
 #define HEXCHECK_TEXT_FRAME_0 0, 0, 0, 0, ' ', ':', ' ', 0, 0, ' ', 0, 0, ' ', 0, 0, ' '
 #define HEXCHECK_TEXT_FRAME_1 0, 0, ' ', 0, 0, ' ', 0, 0, ' ', 0, 0, ' ', 0, 0, ' ', '('
+inline constexpr char kTextFrame[] = {HEXCHECK_TEXT_FRAME_0, HEXCHECK_TEXT_FRAME_1};
+static_assert(std::equal(std::begin(kTextFrame), std::end(kTextFrame), kRecordTextFrame.begin()),
+              "the frame of the record text's first 32 characters");
 
 /// The check's digits and the note in their places after the record text's
 /// first 32 characters, the rest 0: the ending's table entry fills it.
-[[gnu::target("ssse3")]] inline __m128i CheckAndNote(const RecordDigits& digits, __m128i record) {
+[[gnu::target("ssse3")]] inline __m128i CheckDigitsAndNote(const RecordDigits& digits,
+                                                           __m128i record) {
   return _mm_or_si128(
       _mm_shuffle_epi8(digits.Second,
                        _mm_setr_epi8(-1, 4, 5, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
@@ -256,7 +268,7 @@ struct RecordDigits {
   // Rare: the marker goes between the record text and the flags.
   if (isBreak)
     return PutFlagsAndLineEnd(PutMarker(out + kRecordTextSize), flagSet);
-  return out + kLineEndings[flagSet].LineSize;
+  return out + kReportLineEndings[flagSet].LineSize;
 }
 
 }  // namespace report_line_detail
@@ -265,10 +277,10 @@ struct RecordDigits {
 /// with the flags of `flagSet`, sixteen characters at a time, where the
 /// processor has SSSE3: what PutReportLinePlain writes. Writes 64 bytes from
 /// `out` whatever the line, up to kMaxReportLine with a marker.
-[[gnu::target("ssse3")]] inline char* PutReportLineFromRegister(char* out, __m128i record,
-                                                                unsigned flagSet,
-                                                                std::int32_t& NextAddress,
-                                                                std::int32_t following) {
+[[gnu::target("ssse3")]] inline char* PutLineFromRegisterSsse3(char* out, __m128i record,
+                                                               unsigned flagSet,
+                                                               std::int32_t& NextAddress,
+                                                               std::int32_t following) {
   using namespace report_line_detail;
   const RecordDigits digits = DigitsOf(record);
   const __m128i text0 =
@@ -280,22 +292,22 @@ struct RecordDigits {
                    _mm_shuffle_epi8(digits.Second, _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1,
                                                                  0, 1, -1, 2, 3, -1, -1))),
       _mm_setr_epi8(HEXCHECK_TEXT_FRAME_1));
-  const LineEnding& ending = kLineEndings[flagSet];
+  const LineEnding& ending = kReportLineEndings[flagSet];
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), text0);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), text1);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32),
-                   _mm_or_si128(CheckAndNote(digits, record),
+                   _mm_or_si128(CheckDigitsAndNote(digits, record),
                                 _mm_load_si128(reinterpret_cast<const __m128i*>(ending.Text))));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 48),
                    _mm_load_si128(reinterpret_cast<const __m128i*>(ending.Text + 16)));
   return EndReportLine(out, record, flagSet, NextAddress, following);
 }
 
-/// PutReportLineFromRegister 32 characters at a time, where the processor has AVX2.
-[[gnu::target("avx2")]] inline char* PutReportLineFromRegisterAvx2(char* out, __m128i record,
-                                                                   unsigned flagSet,
-                                                                   std::int32_t& NextAddress,
-                                                                   std::int32_t following) {
+/// PutLineFromRegisterSsse3 32 characters at a time, where the processor has AVX2.
+[[gnu::target("avx2")]] inline char* PutLineFromRegisterAvx2(char* out, __m128i record,
+                                                             unsigned flagSet,
+                                                             std::int32_t& NextAddress,
+                                                             std::int32_t following) {
   using namespace report_line_detail;
   const RecordDigits digits = DigitsOf(record);
   // Digits 0-15, then 8-23, so that each half of the text finds its digits in its own lane.
@@ -305,11 +317,11 @@ struct RecordDigits {
       _mm256_shuffle_epi8(both, _mm256_setr_epi8(HEXCHECK_TEXT_PLACES_0, 2, 3, -1, 4, 5, -1, 6, 7,
                                                  -1, 8, 9, -1, 10, 11, -1, -1)),
       _mm256_setr_epi8(HEXCHECK_TEXT_FRAME_0, HEXCHECK_TEXT_FRAME_1));
-  const LineEnding& ending = kLineEndings[flagSet];
+  const LineEnding& ending = kReportLineEndings[flagSet];
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), text);
   _mm256_storeu_si256(
       reinterpret_cast<__m256i*>(out + 32),
-      _mm256_or_si256(_mm256_zextsi128_si256(CheckAndNote(digits, record)),
+      _mm256_or_si256(_mm256_zextsi128_si256(CheckDigitsAndNote(digits, record)),
                       _mm256_load_si256(reinterpret_cast<const __m256i*>(ending.Text))));
   return EndReportLine(out, record, flagSet, NextAddress, following);
 }
@@ -318,14 +330,33 @@ struct RecordDigits {
 #undef HEXCHECK_TEXT_FRAME_0
 #undef HEXCHECK_TEXT_FRAME_1
 
+namespace report_line_detail {
+
+// The counting below takes two digits, each flagged in the high and then the low place.
+static_assert(kFlagCount == 4 && kDigitFlags[0].Digit == kDigitFlags[1].Digit &&
+                  kDigitFlags[2].Digit == kDigitFlags[3].Digit && kDigitFlags[0].High &&
+                  !kDigitFlags[1].High && kDigitFlags[2].High && !kDigitFlags[3].High,
+              "two digits, each flagged high then low");
+
+/// What a digit adds to the counts of FlagSetOfDigits.
+constexpr char Counted(std::uint8_t digit) {
+  return digit == kDigitFlags[0].Digit ? 1 : digit == kDigitFlags[2].Digit ? 16 : 0;
+}
+
+}  // namespace report_line_detail
+
 /// The flags of eight bytes given by their sixteen digits, each byte's
 /// first then its second, with SSSE3: FlagSetPlain's set.
 [[gnu::target("ssse3")]] inline unsigned FlagSetOfDigits(__m128i digits) {
-  // Each digit counted as 1 where it is 8 and 16 where it is B, so that the
-  // words, a first digit plus 256 times a second, add up to the four counts,
-  // a half-byte each.
-  const __m128i counted =
-      _mm_shuffle_epi8(_mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 16, 0, 0, 0, 0), digits);
+  using namespace report_line_detail;
+  // Each digit counted as 1 where it is the first flags' digit (8) and 16
+  // where it is the others' (B), so that the words, a first digit plus 256
+  // times a second, add up to the four counts, a half-byte each.
+  const __m128i counted = _mm_shuffle_epi8(
+      _mm_setr_epi8(Counted(0), Counted(1), Counted(2), Counted(3), Counted(4), Counted(5),
+                    Counted(6), Counted(7), Counted(8), Counted(9), Counted(10), Counted(11),
+                    Counted(12), Counted(13), Counted(14), Counted(15)),
+      digits);
   __m128i counts = _mm_add_epi16(counted, _mm_srli_si128(counted, 8));
   counts = _mm_add_epi16(counts, _mm_srli_si128(counts, 4));
   counts = _mm_add_epi16(counts, _mm_srli_si128(counts, 2));
@@ -362,10 +393,10 @@ inline char* PutLineAfterText(char* out, const ListingRecord& record, std::int32
 /// kMaxReportLine bytes, and returns its end. `NextAddress` is the address
 /// the record should have; it becomes `following`, the record's AddressAfter.
 /// In the fastest form this processor has.
-char* PutReportLine(char* out, const ListingRecord& record, std::int32_t& NextAddress,
-                    std::int32_t following);
+char* PutReportLineFastest(char* out, const ListingRecord& record, std::int32_t& NextAddress,
+                           std::int32_t following);
 
-/// PutReportLine one character at a time, on any processor.
+/// The report line one character at a time, on any processor.
 inline char* PutReportLinePlain(char* out, const ListingRecord& record, std::int32_t& NextAddress,
                                 std::int32_t following) {
   return PutLineAfterText(PutRecordTextPlain(out, record), record, NextAddress, following,
@@ -377,16 +408,16 @@ inline char* PutReportLinePlain(char* out, const ListingRecord& record, std::int
 [[gnu::target("avx2")]] inline char* PutReportLineAvx2(char* out, const ListingRecord& record,
                                                        std::int32_t& NextAddress,
                                                        std::int32_t following) {
-  return PutReportLineFromRegisterAvx2(out, RecordInRegister(record), FlagSetSsse3(record.Bytes),
-                                       NextAddress, following);
+  return PutLineFromRegisterAvx2(out, RecordInRegister(record), FlagSetSsse3(record.Bytes),
+                                 NextAddress, following);
 }
 
 /// PutReportLinePlain sixteen characters at a time, where the processor has SSSE3.
 [[gnu::target("ssse3")]] inline char* PutReportLineSsse3(char* out, const ListingRecord& record,
                                                          std::int32_t& NextAddress,
                                                          std::int32_t following) {
-  return PutReportLineFromRegister(out, RecordInRegister(record), FlagSetSsse3(record.Bytes),
-                                   NextAddress, following);
+  return PutLineFromRegisterSsse3(out, RecordInRegister(record), FlagSetSsse3(record.Bytes),
+                                  NextAddress, following);
 }
 #endif
 

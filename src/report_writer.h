@@ -25,7 +25,8 @@ class ReportWriter {
   explicit ReportWriter(ByteSink& sink, std::size_t bufferSize = std::size_t{1} << 20);
 
   /// Room for at least `size` bytes (at most the buffer size), to be filled
-  /// and then handed back with Commit. May write the buffer out. Throws RunFailure.
+  /// and then handed back with Commit. May write the buffer out. Throws RunFailure,
+  /// or std::length_error where `size` is more than the buffer holds.
   char* Space(std::size_t size) {
     if (size > static_cast<std::size_t>(limit_ - next_))
       MakeRoom(size);

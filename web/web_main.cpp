@@ -142,7 +142,8 @@ EMSCRIPTEN_KEEPALIVE void OutlineListing(const char* listing, std::size_t size, 
   try {
     ListingInMemory source(std::string_view(listing, size));
     MainMod::ListingText text(source, listingName);
-    MainMod::CheckEachLine(text, *Outlined, listingName);
+    MainMod::DiscardSink noReport;
+    MainMod::CheckRun(text, noReport, MainMod::kListingBlockSize, listingName, Outlined.get());
   } catch (const MainMod::RunFailure& failure) {
     Outlined->Failure(0, failure.what());
   }

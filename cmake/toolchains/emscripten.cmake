@@ -16,3 +16,16 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions")
 # -fstack-protector, and its C library no fortified calls.
 set(HEXCHECK_HARDENING OFF CACHE BOOL
   "Build with stack protector, fortified library calls, PIE and read-only relocations")
+
+# Debian's emcc runs its tools with the node on the PATH, which may not search Debian's module
+# folder ("Cannot find module 'acorn'"): every compile and link is told where it is, so that a
+# build works without the preset's environment too.
+if(EXISTS /usr/share/nodejs/acorn)
+  set(node_path /usr/share/nodejs)
+  if(DEFINED ENV{NODE_PATH} AND NOT "$ENV{NODE_PATH}" STREQUAL "")
+    set(node_path "$ENV{NODE_PATH}:${node_path}")
+  endif()
+  set(launcher "${CMAKE_COMMAND};-E;env;NODE_PATH=${node_path}")
+  set(CMAKE_CXX_COMPILER_LAUNCHER "${launcher}" CACHE STRING "")
+  set(CMAKE_CXX_LINKER_LAUNCHER "${launcher}" CACHE STRING "")
+endif()

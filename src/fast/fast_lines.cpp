@@ -13,7 +13,7 @@ namespace {
 #if HEXCHECK_HAVE_SSSE3
 /// The block loop with the parser that `Isa` classifies for, for lines ended as `kEnds` tells.
 template <class Isa, LineEnds kEnds>
-[[gnu::target("ssse3"), gnu::always_inline]] inline TakenLines CheckLinesWith(
+[[gnu::target("ssse3"), gnu::always_inline]] inline TakenLines TakeLinesWith(
     std::string_view text, ReportWriter& writer, std::int32_t& NextAddress) {
   const char* const start = text.data();
   const char* const end = start + text.size();
@@ -25,26 +25,27 @@ template <class Isa, LineEnds kEnds>
   std::uint64_t count = 0;
   ListingRecord* slot;
   char* out;
-  // How many lines the records' chunk and the report's room both take, in
-  // this stretch of lines, and how many more of them.
-  std::size_t stretch, room;
+  // Lines the records' chunk and the report's buffer both have room for, made
+  // room for at once so that a line needs no test of either; and how many of them are left.
+  std::size_t linesRoomMade, linesRoomLeft;
   const auto makeRoom = [&] {
     ListingRecord* slotsEnd;
     slot = Records.FreeSlots(slotsEnd);
     out = writer.Space(kMaxReportLine);
-    stretch = room = std::min(static_cast<std::size_t>(slotsEnd - slot),
-                              static_cast<std::size_t>(writer.SpaceEnd() - out) / kMaxReportLine);
+    linesRoomMade = linesRoomLeft =
+        std::min(static_cast<std::size_t>(slotsEnd - slot),
+                 static_cast<std::size_t>(writer.SpaceEnd() - out) / kMaxReportLine);
   };
   // The lines first: should more room fail, the report holds every kept record.
   const auto keepWritten = [&] {
     writer.Commit(out);
     Records.Keep(slot);
-    count += stretch - room;
+    count += linesRoomMade - linesRoomLeft;
   };
   // Seven address digits at most: always below 7FFFFFF8, which has a next address.
   const auto keep = [&](__m128i record, unsigned flagSet) {
     StoreRecord(*slot++, record);
-    out = Isa::PutReportLine(out, record, flagSet, next, _mm_cvtsi128_si32(record) + 8);
+    out = Isa::PutLineFromRegister(out, record, flagSet, next, _mm_cvtsi128_si32(record) + 8);
   };
   makeRoom();
   while (p < last) {
@@ -56,7 +57,7 @@ template <class Isa, LineEnds kEnds>
     else if (read.Kind == fast::LineKind::kOther)
       break;
     p = read.Next;
-    if (--room == 0) {
+    if (--linesRoomLeft == 0) {
       keepWritten();
       makeRoom();
     }
@@ -69,16 +70,16 @@ template <class Isa, LineEnds kEnds>
 // Flattened: the parser can only be inlined into code built for its
 // instruction set too.
 template <LineEnds kEnds>
-[[gnu::target("ssse3"), gnu::flatten]] TakenLines CheckFastLinesSsse3(std::string_view text,
-                                                                      ReportWriter& writer,
-                                                                      std::int32_t& NextAddress) {
-  return CheckLinesWith<fast::line_parser_detail::Ssse3, kEnds>(text, writer, NextAddress);
+[[gnu::target("ssse3"), gnu::flatten]] TakenLines TakeFastLinesSsse3(std::string_view text,
+                                                                     ReportWriter& writer,
+                                                                     std::int32_t& NextAddress) {
+  return TakeLinesWith<fast::line_parser_detail::Ssse3, kEnds>(text, writer, NextAddress);
 }
 
 template <LineEnds kEnds>
-[[gnu::target("avx2,bmi,bmi2,pclmul"), gnu::flatten]] TakenLines CheckFastLinesAvx2(
+[[gnu::target("avx2,bmi,bmi2,pclmul"), gnu::flatten]] TakenLines TakeFastLinesAvx2(
     std::string_view text, ReportWriter& writer, std::int32_t& NextAddress) {
-  return CheckLinesWith<fast::line_parser_detail::Avx2, kEnds>(text, writer, NextAddress);
+  return TakeLinesWith<fast::line_parser_detail::Avx2, kEnds>(text, writer, NextAddress);
 }
 #endif
 
@@ -99,21 +100,21 @@ bool CanRun(FastForm form) {
   }
 }
 
-TakenLines CheckFastLinesIn(FastForm form, std::string_view text, [[maybe_unused]] LineEnds ends,
-                            [[maybe_unused]] ReportWriter& writer,
-                            [[maybe_unused]] std::int32_t& NextAddress) {
+TakenLines TakeFastLinesIn(FastForm form, std::string_view text, [[maybe_unused]] LineEnds ends,
+                           [[maybe_unused]] ReportWriter& writer,
+                           [[maybe_unused]] std::int32_t& NextAddress) {
   if (text.size() <= fast::kLineReach)
     return {};
   switch (form) {
 #if HEXCHECK_HAVE_SSSE3
     case FastForm::kAvx2:
-      return ends == LineEnds::kCr
-                 ? CheckFastLinesAvx2<LineEnds::kCr>(text, writer, NextAddress)
-                 : CheckFastLinesAvx2<LineEnds::kCrOrLf>(text, writer, NextAddress);
+      return ends == LineEnds::kCrOrCrLf
+                 ? TakeFastLinesAvx2<LineEnds::kCrOrCrLf>(text, writer, NextAddress)
+                 : TakeFastLinesAvx2<LineEnds::kCrOrLf>(text, writer, NextAddress);
     case FastForm::kSsse3:
-      return ends == LineEnds::kCr
-                 ? CheckFastLinesSsse3<LineEnds::kCr>(text, writer, NextAddress)
-                 : CheckFastLinesSsse3<LineEnds::kCrOrLf>(text, writer, NextAddress);
+      return ends == LineEnds::kCrOrCrLf
+                 ? TakeFastLinesSsse3<LineEnds::kCrOrCrLf>(text, writer, NextAddress)
+                 : TakeFastLinesSsse3<LineEnds::kCrOrLf>(text, writer, NextAddress);
 #endif
     default:
       return {};
@@ -140,9 +141,9 @@ std::string_view NameOf(FastForm form) {
   return "none";
 }
 
-TakenLines CheckFastLines(std::string_view text, LineEnds ends, ReportWriter& writer,
-                          std::int32_t& NextAddress) {
-  return CheckFastLinesIn(FastFormOfThisProcessor(), text, ends, writer, NextAddress);
+TakenLines TakeFastLines(std::string_view text, LineEnds ends, ReportWriter& writer,
+                         std::int32_t& NextAddress) {
+  return TakeFastLinesIn(FastFormOfThisProcessor(), text, ends, writer, NextAddress);
 }
 
 }  // namespace MainMod

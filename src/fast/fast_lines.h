@@ -26,27 +26,27 @@ struct TakenLines {
 /// and the run would. Takes no line on a processor without SSSE3. Throws
 /// what `writer` throws, or std::bad_alloc where Records can get no more
 /// memory, having handed the writer the line of every record it kept.
-TakenLines CheckFastLines(std::string_view text, LineEnds ends, ReportWriter& writer,
-                          std::int32_t& NextAddress);
+TakenLines TakeFastLines(std::string_view text, LineEnds ends, ReportWriter& writer,
+                         std::int32_t& NextAddress);
 
-/// The forms of the stage, by the instruction sets they need; CheckFastLines
+/// The forms of the stage, by the instruction sets they need; TakeFastLines
 /// runs the first that this processor has.
 enum class FastForm { kAvx2, kSsse3, kNone };
 
 /// Whether this processor can run `form`.
 bool CanRun(FastForm form);
 
-/// The form CheckFastLines runs on this processor.
+/// The form TakeFastLines runs on this processor.
 FastForm FastFormOfThisProcessor();
 
 /// "avx2", "ssse3" or "none": for the tests and the bench, which tell the
 /// form they ran.
 std::string_view NameOf(FastForm form);
 
-/// CheckFastLines in `form`, which this processor must be able to run: for
+/// TakeFastLines in `form`, which this processor must be able to run: for
 /// the tests and the fuzz target, which hold every form to the plain way.
-TakenLines CheckFastLinesIn(FastForm form, std::string_view text, LineEnds ends,
-                            ReportWriter& writer, std::int32_t& NextAddress);
+TakenLines TakeFastLinesIn(FastForm form, std::string_view text, LineEnds ends,
+                           ReportWriter& writer, std::int32_t& NextAddress);
 
 }  // namespace MainMod
 

@@ -14,9 +14,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "hex_text.h"
 #include "listing_parser.h"
 #include "listing_reader.h"
+#include "listing_rules.h"
 #include "processor.h"
 #include "report_line.h"
 
@@ -114,19 +114,68 @@ inline constexpr std::array<std::uint64_t, 64> kTokenBytes = MakeTokenBytes();
 
 constexpr unsigned kTokensSize = 24;
 
-#define HEXCHECK_KINDS_BY_HIGH \
-  kLineEnd, 0, kSpace, kDigit | kColon, kCapital, 0, kSmall, 0, 0, 0, 0, 0, 0, 0, 0, 0
-// `lineFeed`: the kind of an LF (0A) besides what its low half-byte allows the colon (3A).
-#define HEXCHECK_KINDS_BY_LOW(lineFeed)                                                       \
-  kDigit | kSpace, kHex | kSmall, kHex | kSmall, kHex | kSmall, kHex | kSmall, kHex | kSmall, \
-      kHex | kSmall, kDigit, kDigit, kDigit, kColon | (lineFeed), 0, 0, kLineEnd, 0, 0
-// A digit's value is its low half-byte, plus 9 for a letter.
-#define HEXCHECK_LETTER_ADDS 0, 0, 0, 0, 9, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0
-
-/// The kind that an LF adds to what its low half-byte allows: kLineEnd where it ends lines.
-constexpr char LineFeedKind(LineEnds ends) {
-  return ends == LineEnds::kCrOrLf ? kLineEnd : 0;
+/// The kinds of `c` by the rules, where lines end as `ends` tells.
+constexpr char KindsOf(unsigned char c, LineEnds ends) {
+  char kinds = 0;
+  if (HexDigitValue(c) != kNoHexDigit)
+    kinds |= !BelongsInListing(c) ? kSmall : HexDigitValue(c) < 10 ? kDigit : kCapital;
+  if (RoleOf(c) == CharRole::kSpace)
+    kinds |= kSpace;
+  if (RoleOf(c) == CharRole::kColon)
+    kinds |= kColon;
+  if (EndsLine(c, ends))
+    kinds |= kLineEnd;
+  return kinds;
 }
+
+/// The kinds each half-byte allows, and what a hex digit's value adds to its low half-byte.
+struct HalfByteTables {
+  std::array<char, 16> KindsByHigh{};
+  std::array<char, 16> KindsByLow[2]{};  // by LineEnds
+  std::array<char, 16> LetterAdds{};
+};
+
+constexpr HalfByteTables MakeHalfByteTables() {
+  HalfByteTables tables;
+  for (int code = 0; code < 256; ++code) {
+    const auto c = static_cast<unsigned char>(code);
+    for (LineEnds ends : {LineEnds::kCrOrCrLf, LineEnds::kCrOrLf}) {
+      tables.KindsByHigh[c >> 4] |= KindsOf(c, ends);
+      tables.KindsByLow[static_cast<int>(ends)][c & 15] |= KindsOf(c, ends);
+    }
+    if (HexDigitValue(c) != kNoHexDigit)
+      tables.LetterAdds[c >> 4] = static_cast<char>(HexDigitValue(c) - (c & 15));
+  }
+  return tables;
+}
+inline constexpr HalfByteTables kHalfByteTables = MakeHalfByteTables();
+
+/// Whether the half-byte tables give every code its kinds and every hex digit its value.
+constexpr bool HalfByteTablesHoldTheRules() {
+  const HalfByteTables& t = kHalfByteTables;
+  for (int code = 0; code < 256; ++code) {
+    const auto c = static_cast<unsigned char>(code);
+    for (LineEnds ends : {LineEnds::kCrOrCrLf, LineEnds::kCrOrLf}) {
+      if ((t.KindsByHigh[c >> 4] & t.KindsByLow[static_cast<int>(ends)][c & 15]) !=
+          KindsOf(c, ends))
+        return false;
+    }
+    if (HexDigitValue(c) != kNoHexDigit &&
+        static_cast<unsigned char>((c & 15) + t.LetterAdds[c >> 4]) != HexDigitValue(c))
+      return false;
+  }
+  return true;
+}
+static_assert(HalfByteTablesHoldTheRules(),
+              "each kind of character is a set of high half-bytes times a set of low ones");
+
+#define HEXCHECK_SIXTEEN(t)                                                                      \
+  t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8], t[9], t[10], t[11], t[12], t[13], t[14], \
+      t[15]
+#define HEXCHECK_KINDS_BY_HIGH HEXCHECK_SIXTEEN(kHalfByteTables.KindsByHigh)
+#define HEXCHECK_KINDS_BY_LOW(ends) \
+  HEXCHECK_SIXTEEN(kHalfByteTables.KindsByLow[static_cast<int>(ends)])
+#define HEXCHECK_LETTER_ADDS HEXCHECK_SIXTEEN(kHalfByteTables.LetterAdds)
 
 /// How far a kind's bit moves up to bit 7 of its byte, the bit a movemask collects.
 constexpr int ShiftToTop(char kind) {
@@ -163,7 +212,7 @@ struct Ssse3 {
   template <LineEnds kEnds>
   [[gnu::target("ssse3")]] static Classified Classify(const char* p) {
     const __m128i byHigh = _mm_setr_epi8(HEXCHECK_KINDS_BY_HIGH);
-    const __m128i byLow = _mm_setr_epi8(HEXCHECK_KINDS_BY_LOW(LineFeedKind(kEnds)));
+    const __m128i byLow = _mm_setr_epi8(HEXCHECK_KINDS_BY_LOW(kEnds));
     const __m128i letterAdds = _mm_setr_epi8(HEXCHECK_LETTER_ADDS);
     const __m128i lowHalf = _mm_set1_epi8(0x0F);
     Classified line;
@@ -198,10 +247,11 @@ struct Ssse3 {
                             _mm_setr_epi8(3, 2, 1, 0, 8, 9, 10, 11, 12, 13, 14, 15, 4, -1, -1, -1));
   }
   /// The report line of a record in a register, in this form.
-  [[gnu::target("ssse3")]] static char* PutReportLine(char* out, __m128i record, unsigned flagSet,
-                                                      std::int32_t& NextAddress,
-                                                      std::int32_t following) {
-    return PutReportLineFromRegister(out, record, flagSet, NextAddress, following);
+  [[gnu::target("ssse3")]] static char* PutLineFromRegister(char* out, __m128i record,
+                                                            unsigned flagSet,
+                                                            std::int32_t& NextAddress,
+                                                            std::int32_t following) {
+    return PutLineFromRegisterSsse3(out, record, flagSet, NextAddress, following);
   }
   /// The places whose character is not of a kind it needs, for a line
   /// whose colon is where `places` are for.
@@ -233,10 +283,9 @@ struct Avx2 {
   }
   template <LineEnds kEnds>
   [[gnu::target("avx2")]] static Classified Classify(const char* p) {
-    constexpr char kLineFeed = LineFeedKind(kEnds);
     const __m256i byHigh = _mm256_setr_epi8(HEXCHECK_KINDS_BY_HIGH, HEXCHECK_KINDS_BY_HIGH);
     const __m256i byLow =
-        _mm256_setr_epi8(HEXCHECK_KINDS_BY_LOW(kLineFeed), HEXCHECK_KINDS_BY_LOW(kLineFeed));
+        _mm256_setr_epi8(HEXCHECK_KINDS_BY_LOW(kEnds), HEXCHECK_KINDS_BY_LOW(kEnds));
     const __m256i letterAdds = _mm256_setr_epi8(HEXCHECK_LETTER_ADDS, HEXCHECK_LETTER_ADDS);
     const __m256i lowHalf = _mm256_set1_epi8(0x0F);
     const __m256i text = Load32(p);
@@ -262,10 +311,11 @@ struct Avx2 {
                         _mm_shuffle_epi8(product, _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1,
                                                                 -1, -1, -1, 7, -1, -1, -1)));
   }
-  [[gnu::target("avx2")]] static char* PutReportLine(char* out, __m128i record, unsigned flagSet,
-                                                     std::int32_t& NextAddress,
-                                                     std::int32_t following) {
-    return PutReportLineFromRegisterAvx2(out, record, flagSet, NextAddress, following);
+  [[gnu::target("avx2")]] static char* PutLineFromRegister(char* out, __m128i record,
+                                                           unsigned flagSet,
+                                                           std::int32_t& NextAddress,
+                                                           std::int32_t following) {
+    return PutLineFromRegisterAvx2(out, record, flagSet, NextAddress, following);
   }
   [[gnu::target("avx2")]] static std::uint32_t Misfits(const Classified& line,
                                                        const ColonPlaces& places) {
@@ -274,6 +324,7 @@ struct Avx2 {
   }
 };
 
+#undef HEXCHECK_SIXTEEN
 #undef HEXCHECK_KINDS_BY_HIGH
 #undef HEXCHECK_KINDS_BY_LOW
 #undef HEXCHECK_LETTER_ADDS
@@ -285,21 +336,34 @@ template <class Isa>
 }
 
 /// For each character, whether it ends the eighth token's hex reading when
-/// met after that token and the spaces that follow it: any but a hex digit, a
-/// space, a colon, a tab, a line feed or a CR. None of these has a place in a listing.
+/// met after that token and the spaces that follow it: one that stops a
+/// reading and ends no line.
 constexpr std::array<bool, 256> MakeEndsHexReading() {
   std::array<bool, 256> all{};
-  for (int c = 0; c < 256; ++c)
-    all[c] = kHexDigitValues[c] == kNoHexDigit && c != ' ' && c != ':' && c != '\t' && c != '\n' &&
-             c != '\r';
+  for (int code = 0; code < 256; ++code) {
+    const auto c = static_cast<unsigned char>(code);
+    all[code] = RoleOf(c) == CharRole::kStop && !EndsLine(c, LineEnds::kCrOrLf);
+  }
   return all;
 }
 inline constexpr std::array<bool, 256> kEndsHexReading = MakeEndsHexReading();
 
+/// Whether every character that ends the reading sets the note, as ReadLineAt takes it.
+constexpr bool EndingTheReadingSetsTheNote() {
+  for (int code = 0; code < 256; ++code) {
+    if (kEndsHexReading[code] && BelongsInListing(static_cast<unsigned char>(code)))
+      return false;
+  }
+  return true;
+}
+static_assert(EndingTheReadingSetsTheNote());
+// Spaces and the colon in their places leave the note as it is.
+static_assert(BelongsInListing(' ') && BelongsInListing(':'));
+
 /// Whether `c` ends a line.
 template <LineEnds kEnds>
 inline bool IsLineEnd(char c) {
-  return c == '\r' || (kEnds == LineEnds::kCrOrLf && c == '\n');
+  return EndsLine(static_cast<unsigned char>(c), kEnds);
 }
 
 /// The start of the line after the one whose line end starts at `lineEnd`,
@@ -360,8 +424,7 @@ template <class Isa, LineEnds kEnds>
       _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kTokenBytes[afterColon]));
   if (_mm_cvtsi128_si64(tokenBytes) == 0)
     return {LineKind::kOther, p};
-  // Only the space, the digits, the colon and the capital hex letters belong
-  // in a listing: a small one reads as a digit, and gives the note.
+  // A hex digit that has no place in a listing (kSmall) reads as a digit, and gives the note.
   __m128i note = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, ' ', 0, 0);
   const __m128i foreignNote = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, '?', 0, 0);
   if (const std::uint32_t misfits = Isa::Misfits(line, places) & read; misfits != 0) {

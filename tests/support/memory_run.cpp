@@ -34,13 +34,14 @@ std::string Quoted(std::string_view bytes) {
   return quoted + '"';
 }
 
-RunOutcome RunInMemory(std::string_view listing, std::size_t blockSize) {
+RunOutcome RunInMemory(std::string_view listing, std::size_t blockSize,
+                       MainMod::LineOutcomes* outcomes) {
   MainMod::MemorySource source(listing);
   MainMod::MemorySink sink;
   RunOutcome outcome;
   try {
     MainMod::ListingText text(source, MainMod::kListingName);
-    MainMod::CheckRun(text, sink, blockSize);
+    MainMod::CheckRun(text, sink, blockSize, MainMod::kListingName, outcomes);
   } catch (const MainMod::RunFailure& failure) {
     outcome.failure = failure.what();
     if (outcome.failure.empty())

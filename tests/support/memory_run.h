@@ -26,11 +26,11 @@ std::ostream& operator<<(std::ostream& os, const RunOutcome& outcome);
 std::string Quoted(std::string_view bytes);
 
 /// Runs the check on `listing`, read in blocks of `blockSize` bytes, as Main
-/// does: through ListingText. A RunFailure ends up in the outcome; one
-/// without a message, or any other exception, is a fault of the run and
-/// escapes as std::logic_error or as itself.
-RunOutcome RunInMemory(std::string_view listing,
-                       std::size_t blockSize = MainMod::kListingBlockSize);
+/// does: through ListingText, handing each line's outcome to `outcomes` if
+/// given. A RunFailure ends up in the outcome; one without a message, or any
+/// other exception, is a fault of the run and escapes as std::logic_error or as itself.
+RunOutcome RunInMemory(std::string_view listing, std::size_t blockSize = MainMod::kListingBlockSize,
+                       MainMod::LineOutcomes* outcomes = nullptr);
 
 /// `listing` with each LF that does not follow a CR made CR LF: the twin whose
 /// report, status and failing line a listing whose first line end is an LF has.

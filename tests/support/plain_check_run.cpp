@@ -24,20 +24,6 @@ char Upper(char c) {
   return c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-/// The hex digits read from `text`, upper case and without leading zeros ("" for the value 0).
-std::string SignificantDigits(std::string_view text) {
-  std::string digits;
-  for (char c : text) {
-    if (c == ' ' || c == '\t' || c == '\n')
-      continue;
-    if (!IsHexDigit(c))
-      break;
-    if (c != '0' || !digits.empty())
-      digits += Upper(c);
-  }
-  return digits;
-}
-
 std::uint32_t ValueOf(const std::string& digits) {
   std::uint32_t value = 0;
   for (char c : digits)
@@ -101,14 +87,7 @@ Record ParseLine(std::string_view line) {
       throw LineFailure{"line of " + std::to_string(line.size()) +
                         " characters is too long (at most 32766)"};
     }
-    record.note = ' ';
-    for (char c : line) {
-      int code = static_cast<unsigned char>(c);
-      if (code > 70 || (code < 48 && code != 32))
-        record.note = '?';
-      if (code > 58 && code < 65)
-        record.note = '?';
-    }
+    record.note = NoteOf(line);
     record.address = ReadAddress(line.substr(0, colon));
     while (!tail.empty() && tail[0] == ' ')
       tail.remove_prefix(1);
@@ -166,26 +145,84 @@ std::string ReportLine(const Record& record, std::int32_t& nextAddress) {
   text += ')';
   text += record.note;
   if (record.address != nextAddress && nextAddress != 0)
-    text += "\r\n#########################\r\n";
+    text += kMarker;
   nextAddress = record.address + 8;
+  return text + FlagsOf(record.bytes) + "\r\n";
+}
+
+}  // namespace
+
+bool LoneLineFeedEndsLines(std::string_view listing) {
+  // A byte-order mark holds neither.
+  std::size_t first = listing.find_first_of("\r\n");
+  return first != listing.npos && listing[first] == '\n';
+}
+
+std::vector<Line> SplitLines(std::string_view listing, bool loneLineFeedEnds) {
+  std::vector<Line> lines;
+  // The UTF-8 byte-order mark is no character of the first line.
+  std::size_t start = listing.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  // A line ends at CR, or CR LF, and where `loneLineFeedEnds` at a lone LF too.
+  std::string_view lineEnds = loneLineFeedEnds ? "\r\n" : "\r";
+  while (start < listing.size()) {
+    std::size_t end = listing.find_first_of(lineEnds, start);
+    if (end == listing.npos) {
+      lines.push_back({start, listing.substr(start)});
+      break;
+    }
+    lines.push_back({start, listing.substr(start, end - start)});
+    start = end + 1;
+    if (listing[end] == '\r' && start < listing.size() && listing[start] == '\n')
+      ++start;
+  }
+  return lines;
+}
+
+std::string SignificantDigits(std::string_view text) {
+  std::string digits;
+  for (char c : text) {
+    if (c == ' ' || c == '\t' || c == '\n')
+      continue;
+    if (!IsHexDigit(c))
+      break;
+    if (c != '0' || !digits.empty())
+      digits += Upper(c);
+  }
+  return digits;
+}
+
+char NoteOf(std::string_view line) {
+  if (IsBlank(line.substr(line.find(':') + 1)))
+    return '\0';
+  char note = ' ';
+  for (char c : line) {
+    int code = static_cast<unsigned char>(c);
+    if (code > 70 || (code < 48 && code != 32))
+      note = '?';
+    if (code > 58 && code < 65)
+      note = '?';
+  }
+  return note;
+}
+
+std::string FlagsOf(const std::uint8_t (&bytes)[8]) {
   const struct {
     unsigned mask, value;
     const char* text;
   } flags[] = {
       {0xF0, 0x80, " {8x}"}, {0x0F, 0x08, " {x8}"}, {0xF0, 0xB0, " {Bx}"}, {0x0F, 0x0B, " {xB}"}};
+  std::string texts;
   for (const auto& flag : flags) {
     int count = 0;
-    for (std::uint8_t b : record.bytes) {
+    for (std::uint8_t b : bytes) {
       if ((b & flag.mask) == flag.value)
         ++count;
     }
     if (count > 1)
-      text += flag.text;
+      texts += flag.text;
   }
-  return text + "\r\n";
+  return texts;
 }
-
-}  // namespace
 
 Outcome CheckRun(std::string_view listing) {
   Outcome outcome;
@@ -193,23 +230,10 @@ Outcome CheckRun(std::string_view listing) {
     outcome.failure = "ASM.txt: saved as UTF-16 (Unicode); save it as ANSI or UTF-8";
     return outcome;
   }
-  // The UTF-8 byte-order mark is no character of the first line.
-  if (listing.starts_with("\xEF\xBB\xBF"))
-    listing.remove_prefix(3);
-  // A line ends at CR, or CR LF. Where the first line end (the first CR or LF)
-  // is an LF, a lone LF ends a line too; elsewhere it stays in its line.
-  std::size_t firstEnd = listing.find_first_of("\r\n");
-  std::string_view lineEnds = firstEnd != listing.npos && listing[firstEnd] == '\n' ? "\r\n" : "\r";
   std::int32_t nextAddress = 0;
   std::size_t number = 0;
-  std::size_t start = 0;
-  while (start < listing.size()) {
-    std::size_t end = listing.find_first_of(lineEnds, start);
-    std::string_view line = listing.substr(start, end == listing.npos ? listing.npos : end - start);
-    start = end == listing.npos ? listing.size() : end + 1;
-    if (start < listing.size() && end != listing.npos && listing[end] == '\r' &&
-        listing[start] == '\n')
-      ++start;
+  for (const Line& numbered : SplitLines(listing, LoneLineFeedEndsLines(listing))) {
+    const std::string_view line = numbered.text;
     ++number;
     if (line.find(':') == line.npos)
       continue;

@@ -228,7 +228,7 @@ TEST(CheckRunTest, EveryLineKeepsItsRecordPastARecordChunk) {
   EXPECT_EQ(last.Note, ' ');
 }
 
-/// What CheckEachLine handed out, in the form of a run: the report lines up
+/// What a run's line outcomes handed out, in the form of a run: the report lines up
 /// to the first failure and that failure, then each line's outcome.
 struct EachLine : LineOutcomes {
   std::string report, failure, lines, outcomes;
@@ -247,14 +247,20 @@ struct EachLine : LineOutcomes {
   }
 };
 
-EachLine CheckEachLineOf(std::string_view listing, std::string_view name = kListingName) {
+/// The run of `listing` with line outcomes: what they handed out, and in `report` what the run
+/// wrote.
+EachLine RunWithLineOutcomes(std::string_view listing, std::string_view name = kListingName,
+                             std::string* report = nullptr) {
   MemorySource source(listing);
+  MemorySink sink;
   EachLine each;
-  CheckEachLine(source, each, name);
+  CheckRun(source, sink, kListingBlockSize, name, &each);
+  if (report != nullptr)
+    *report = sink.Bytes();
   return each;
 }
 
-TEST(CheckEachLineTest, UpToTheFirstFailureGivesTheRunsReport) {
+TEST(LineOutcomesTest, UpToTheFirstFailureGiveTheRunsReportAndTheRunWritesIt) {
   const std::string listings[] = {
       std::string(hexcheck_test::kSampleListing),
       "",
@@ -266,16 +272,20 @@ TEST(CheckEachLineTest, UpToTheFirstFailureGivesTheRunsReport) {
       "0300: 01 02 03 04 05 06 07 08 09 0A\r\n",
   };
   for (const std::string& listing : listings) {
-    EachLine each = CheckEachLineOf(listing);
+    std::string written;
+    EachLine each = RunWithLineOutcomes(listing, kListingName, &written);
     Outcome run = RunInMemory(listing);
     EXPECT_EQ(each.report, run.report) << listing.substr(0, 80);
+    EXPECT_EQ(written, run.report) << listing.substr(0, 80);
     EXPECT_EQ(each.failure, run.failure) << listing.substr(0, 80);
   }
 }
 
-TEST(CheckEachLineTest, GoesOnPastAFailingLineWithItsAddressUnread) {
-  EachLine each =
-      CheckEachLineOf("0300: 01\r\nNOTE\r\n0308: 1A9\r\n0308: 02\r\n0400: 03", "prog.txt");
+TEST(LineOutcomesTest, GoOnPastAFailingLineWithItsAddressUnread) {
+  std::string written;
+  EachLine each = RunWithLineOutcomes("0300: 01\r\nNOTE\r\n0308: 1A9\r\n0308: 02\r\n0400: 03",
+                                      "prog.txt", &written);
+  EXPECT_EQ(written, "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n");
   EXPECT_EQ(each.lines, "1=0300: 01|2=NOTE|3=0308: 1A9|4=0308: 02|5=0400: 03|");
   // The line after the failure follows 0300 as though the failing line were not there.
   EXPECT_EQ(each.outcomes,

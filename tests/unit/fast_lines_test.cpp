@@ -45,7 +45,7 @@ FastRun RunFast(FastForm form, std::string_view text, LineEnds ends) {
   {
     ReportWriter writer(sink);
     std::int32_t NextAddress = 0;
-    run.Taken = CheckFastLinesIn(form, text, ends, writer, NextAddress);
+    run.Taken = TakeFastLinesIn(form, text, ends, writer, NextAddress);
     writer.Flush();
   }
   run.Report = sink.Bytes();
@@ -76,11 +76,11 @@ struct Ending {
   std::string_view LineEnd;
   LineEnds Ends;
 };
-constexpr Ending kCrLf{"\r\n", LineEnds::kCr};
+constexpr Ending kCrLf{"\r\n", LineEnds::kCrOrCrLf};
 // In a file whose first line ends with an LF: a lone LF, and the others.
 constexpr Ending kLfInLfFile{"\n", LineEnds::kCrOrLf};
 constexpr Ending kEndings[] = {kCrLf,
-                               {"\r", LineEnds::kCr},
+                               {"\r", LineEnds::kCrOrCrLf},
                                kLfInLfFile,
                                {"\r\n", LineEnds::kCrOrLf},
                                {"\r", LineEnds::kCrOrLf}};

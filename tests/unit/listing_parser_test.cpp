@@ -212,10 +212,10 @@ TEST(ParseLineTest, LongLinesFailOnlyWithSomethingAfterTheColon) {
   EXPECT_THROW(ParseCopy(std::string(32765, '0') + ":1"), LineFailure);
 
   Records.Reset();
-  ParseLongLine(50000, true);
+  AppendLongLineRecord(50000, true);
   EXPECT_EQ(Records.Size(), 2u);
   EXPECT_EQ(Records.Last().Note, '\0');
-  EXPECT_THROW(ParseLongLine(50000, false), LineFailure);
+  EXPECT_THROW(AppendLongLineRecord(50000, false), LineFailure);
 }
 
 TEST(RecordListTest, KeepsEveryRecordInOrderAcrossChunks) {

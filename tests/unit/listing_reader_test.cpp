@@ -44,16 +44,16 @@ TEST(ListingReaderTest, SplitsAtCrWithOptionalLfWhateverTheBlockSize) {
   } cases[] = {
       {"", {}, LineEnds::kCrOrLf},
       {"A", {{1, 1, "A"}}, LineEnds::kCrOrLf},
-      {"A\r\nB\r\n", {{1, 1, "A"}, {2, 1, "B"}}, LineEnds::kCr},
-      {"A\rB", {{1, 1, "A"}, {2, 1, "B"}}, LineEnds::kCr},
-      {"\r\r\n\r", {{1, 0, ""}, {2, 0, ""}, {3, 0, ""}}, LineEnds::kCr},
+      {"A\r\nB\r\n", {{1, 1, "A"}, {2, 1, "B"}}, LineEnds::kCrOrCrLf},
+      {"A\rB", {{1, 1, "A"}, {2, 1, "B"}}, LineEnds::kCrOrCrLf},
+      {"\r\r\n\r", {{1, 0, ""}, {2, 0, ""}, {3, 0, ""}}, LineEnds::kCrOrCrLf},
       // The first line ends with CR: a lone LF stays in its line.
-      {"A\rB\nC\n", {{1, 1, "A"}, {2, 4, "B\nC\n"}}, LineEnds::kCr},
-      {"A\r\n\nB", {{1, 1, "A"}, {2, 2, "\nB"}}, LineEnds::kCr},  // one LF is the line end's
-      {"A\r\r\nB", {{1, 1, "A"}, {2, 0, ""}, {3, 1, "B"}}, LineEnds::kCr},
+      {"A\rB\nC\n", {{1, 1, "A"}, {2, 4, "B\nC\n"}}, LineEnds::kCrOrCrLf},
+      {"A\r\n\nB", {{1, 1, "A"}, {2, 2, "\nB"}}, LineEnds::kCrOrCrLf},  // one LF is the line end's
+      {"A\r\r\nB", {{1, 1, "A"}, {2, 0, ""}, {3, 1, "B"}}, LineEnds::kCrOrCrLf},
       {std::string_view("a\0b\r\xff", 5),
        {{1, 3, std::string("a\0b", 3)}, {2, 1, "\xff"}},
-       LineEnds::kCr},
+       LineEnds::kCrOrCrLf},
       // The first ends with an LF: so does any line with a lone LF.
       {"A\nB\n", {{1, 1, "A"}, {2, 1, "B"}}, LineEnds::kCrOrLf},
       {"\n", {{1, 0, ""}}, LineEnds::kCrOrLf},
