@@ -118,7 +118,9 @@ const std::size_t kBuiltInCatalogueCount = std::size(kBuiltInCatalogues);
 
 }  // namespace MainMod
 ")
-file(WRITE ${OUTPUT} "${source}")
+if(OUTPUT)
+  file(WRITE ${OUTPUT} "${source}")
+endif()
 if(SCRIPT_OUTPUT)
   file(WRITE ${SCRIPT_OUTPUT} "{\n${script}}")
 endif()

@@ -62,8 +62,8 @@ if(HEXCHECK_XGETTEXT AND HEXCHECK_MSGMERGE)
     COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/po
     COMMAND ${HEXCHECK_XGETTEXT} --from-code=UTF-8 --package-name=hexcheck
             --package-version=${PROJECT_VERSION} --add-comments=TRANSLATORS: --no-wrap
-            --keyword=Translated --keyword=Message:1 --keyword=MessageId --keyword=translated
-            --keyword=message:1 --flag=Message:1:c-format --flag=message:1:c-format
+            --keyword=Translated --keyword=Message:1 --keyword=MessageId
+            --flag=Message:1:c-format
             -o ${pot} ${marked_sources}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     VERBATIM)
