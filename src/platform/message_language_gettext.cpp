@@ -36,20 +36,24 @@ std::string CatalogueFolder() {
   return program.substr(0, program.rfind('/') + 1) + HEXCHECK_LOCALE_FROM_BINDIR;
 }
 
-/// The person's locale for messages and their characters; the C locale where
-/// the environment names one that is not installed, as a GNU program falls back.
+/// The person's locale for messages and their characters, made at the first
+/// call; the C locale where the environment names one that is not installed,
+/// as a GNU program falls back.
 locale_t MessageLocale() {
-  locale_t chosen = ::newlocale(LC_CTYPE_MASK | LC_MESSAGES_MASK, "", static_cast<locale_t>(0));
-  if (chosen == static_cast<locale_t>(0))
-    chosen = ::newlocale(LC_CTYPE_MASK | LC_MESSAGES_MASK, "C", static_cast<locale_t>(0));
-  ::bindtextdomain(kDomain, CatalogueFolder().c_str());
+  static const locale_t chosen = [] {
+    locale_t made = ::newlocale(LC_CTYPE_MASK | LC_MESSAGES_MASK, "", static_cast<locale_t>(0));
+    if (made == static_cast<locale_t>(0))
+      made = ::newlocale(LC_CTYPE_MASK | LC_MESSAGES_MASK, "C", static_cast<locale_t>(0));
+    ::bindtextdomain(kDomain, CatalogueFolder().c_str());
+    return made;
+  }();
   return chosen;
 }
 
-/// Runs `lookUp` with the message locale as the thread's, chosen at the first call.
+/// Runs `lookUp` with the message locale as the thread's.
 template <typename LookUp>
 std::string InMessageLocale(LookUp lookUp) {
-  static const locale_t messages = MessageLocale();
+  const locale_t messages = MessageLocale();
   if (messages == static_cast<locale_t>(0))
     return lookUp();
   locale_t previous = ::uselocale(messages);
