@@ -47,6 +47,8 @@ function(hexcheck_built_in_catalogues out)
             -P ${PROJECT_SOURCE_DIR}/cmake/BuiltInCatalogues.cmake
     DEPENDS ${HEXCHECK_PO_FILES} ${PROJECT_SOURCE_DIR}/cmake/BuiltInCatalogues.cmake
     VERBATIM)
+  # For the targets of other folders that build the core's sources once more (bench/, fuzz/).
+  add_custom_target(hexcheck-built-in-catalogues DEPENDS ${source})
   set(${out} ${source} PARENT_SCOPE)
 endfunction()
 
