@@ -15,6 +15,7 @@ find_program(HEXCHECK_MSGFMT msgfmt)
 find_program(HEXCHECK_MSGATTRIB msgattrib)
 find_program(HEXCHECK_XGETTEXT xgettext)
 find_program(HEXCHECK_MSGMERGE msgmerge)
+find_program(HEXCHECK_MSGCAT msgcat)
 if(NOT HEXCHECK_MSGFMT OR NOT HEXCHECK_MSGATTRIB)
   message(FATAL_ERROR "msgfmt and msgattrib (Debian package gettext) make the message catalogues")
 endif()
@@ -53,9 +54,9 @@ function(hexcheck_built_in_catalogues out)
 endfunction()
 
 # The template for translators, from the messages marked in the code and the
-# page's script; and each .po brought up to date with it (msgmerge), for a new
-# or changed message.
-if(HEXCHECK_XGETTEXT AND HEXCHECK_MSGMERGE)
+# page's script, and the texts of the page (cmake/PageTexts.cmake); and each
+# .po brought up to date with it (msgmerge), for a new or changed message.
+if(HEXCHECK_XGETTEXT AND HEXCHECK_MSGMERGE AND HEXCHECK_MSGCAT)
   set(pot ${PROJECT_BINARY_DIR}/po/hexcheck.pot)
   file(GLOB_RECURSE marked_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.cpp
        ${PROJECT_SOURCE_DIR}/src/*.h ${PROJECT_SOURCE_DIR}/web/*.cpp ${PROJECT_SOURCE_DIR}/web/*.js)
@@ -66,7 +67,10 @@ if(HEXCHECK_XGETTEXT AND HEXCHECK_MSGMERGE)
             --package-version=${PROJECT_VERSION} --add-comments=TRANSLATORS: --no-wrap
             --keyword=Translated --keyword=Message:1 --keyword=MessageId
             --flag=Message:1:c-format
-            -o ${pot} ${marked_sources}
+            -o ${pot}.code ${marked_sources}
+    COMMAND ${CMAKE_COMMAND} -DPAGE=${PROJECT_SOURCE_DIR}/web/page.html -DOUTPUT=${pot}.page
+            -P ${PROJECT_SOURCE_DIR}/cmake/PageTexts.cmake
+    COMMAND ${HEXCHECK_MSGCAT} --use-first --no-wrap -o ${pot} ${pot}.code ${pot}.page
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     VERBATIM)
   set(merges "")
@@ -74,4 +78,14 @@ if(HEXCHECK_XGETTEXT AND HEXCHECK_MSGMERGE)
     list(APPEND merges COMMAND ${HEXCHECK_MSGMERGE} --update --backup=none --no-wrap ${po} ${pot})
   endforeach()
   add_custom_target(hexcheck-po-update ${merges} DEPENDS hexcheck-pot VERBATIM)
+  # Every text of the code and the page has its translation in each .po (msgcmp), none fuzzy.
+  if(BUILD_TESTING AND NOT CMAKE_CROSSCOMPILING)
+    find_program(HEXCHECK_MSGCMP msgcmp REQUIRED)
+    set(compare "")
+    foreach(po IN LISTS HEXCHECK_PO_FILES)
+      string(APPEND compare " && \"${HEXCHECK_MSGCMP}\" \"${po}\" \"${pot}\"")
+    endforeach()
+    add_test(NAME translations_complete
+             COMMAND sh -c "\"${CMAKE_COMMAND}\" --build \"${PROJECT_BINARY_DIR}\" --target hexcheck-pot >/dev/null${compare}")
+  endif()
 endif()

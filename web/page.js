@@ -84,6 +84,11 @@
       placeholder === "%%" ? "%" : String(args[position === undefined ? next++ : position - 1] ?? ""));
   }
 
+  // Marks `english` for the catalogues where it is translated later, at its use.
+  function MessageId(english) {
+    return english;
+  }
+
   function Count(count) {
     return count.toLocaleString(language);
   }
@@ -543,7 +548,7 @@
     asked = { name, editorText, size: bytes.length, from: document.activeElement };
     SetBusy(true);
     statusLine.textContent = Message("Checking %s (%s)\u2026", name,
-      Plural(bytes.length, "%s byte", "%s bytes"));
+      Plural(bytes.length, MessageId("%s byte"), MessageId("%s bytes")));
     checker.postMessage({ kind: "check", id: ++checkId, bytes: bytes.buffer, name: SingleBytes(name),
       language }, [bytes.buffer]);
   }
@@ -590,18 +595,19 @@
     const lines = run.kinds.length;
     const c = run.counts;
     const countText = [
-      Plural(c.records, "%s record", "%s records"),
-      Plural(c.breaks, "%s break", "%s breaks"),
-      Plural(c.foreign, '%s line with "?"', '%s lines with "?"'),
-      Plural(c.flagged, "%s flagged line", "%s flagged lines"),
+      Plural(c.records, MessageId("%s record"), MessageId("%s records")),
+      Plural(c.breaks, MessageId("%s break"), MessageId("%s breaks")),
+      Plural(c.foreign, MessageId('%s line with "?"'), MessageId('%s lines with "?"')),
+      Plural(c.flagged, MessageId("%s flagged line"), MessageId("%s flagged lines")),
     ].join(" \u00b7 ");
     counts.textContent = run.report === null ? "" : countText;
-    const what = `${run.name} (${Plural(asked.size, "%s byte", "%s bytes")})`;
+    const size = Plural(asked.size, MessageId("%s byte"), MessageId("%s bytes"));
+    const what = `${run.name} (${size})`;
     ShowFailure();
     let said;
     if (run.status === 0) {
-      said = Message("Checked %s: result.txt has %s. %s.", what, Plural(lines, "%s line", "%s lines"),
-        countText);
+      said = Message("Checked %s: result.txt has %s. %s.", what,
+        Plural(lines, MessageId("%s line"), MessageId("%s lines")), countText);
     } else if (run.report === null) {
       said = Message("%s is refused: hexcheck writes no result.txt for it. %s", what,
         run.message ?? "");
@@ -610,12 +616,14 @@
         what, Count(run.failureLine), run.message ?? "");
     } else {
       said = Message("The check of %s stops at line %s: result.txt holds the %s before it. %s.",
-        what, Count(run.failureLine), Plural(lines, "%s report line", "%s report lines"), countText);
+        what, Count(run.failureLine),
+        Plural(lines, MessageId("%s report line"), MessageId("%s report lines")), countText);
     }
     const problemCount = ProblemCount();
     if (run.report !== null) {
       said += " " + (problemCount === 0 ? Translated("No problems.")
-        : Message("%s, listed below.", Plural(problemCount, "%s problem", "%s problems")));
+        : Message("%s, listed below.",
+          Plural(problemCount, MessageId("%s problem"), MessageId("%s problems"))));
     }
     statusLine.textContent = said;
     problemsHeading.textContent = Message("Problems (%s)", Count(problemCount));
@@ -654,7 +662,7 @@
       : run.report === null ? Translated("hexcheck writes no result.txt for a listing it refuses.")
         : lines === 0 ? Translated("result.txt is empty: no record comes before this line.")
           : Message("result.txt holds the %s before this line; the last of them is shown below.",
-            Plural(lines, "%s report line", "%s report lines"));
+            Plural(lines, MessageId("%s report line"), MessageId("%s report lines")));
     showFailure.hidden = run.status === 0 || run.editorText === null || run.failureLine === 0;
   }
 
@@ -686,7 +694,8 @@
   function Copy() {
     if (!Usable(copyButton) || run === null || run.report === null) return;
     const text = ReportText();
-    const said = Message("Copied result.txt: %s.", Plural(run.kinds.length, "%s line", "%s lines"));
+    const said = Message("Copied result.txt: %s.",
+      Plural(run.kinds.length, MessageId("%s line"), MessageId("%s lines")));
     const fallback = () => {
       const area = document.createElement("textarea");
       area.value = text;
@@ -962,7 +971,8 @@
     if (openedFile === null) return;
     const text = kSingleByte.decode(openedFile.bytes).replace(/\r\n?/g, "\n");
     if (textBox.value.trim() !== "" && textBox.value !== text &&
-        !await Ask(Message("Replace the listing in the editor with %s? What you typed there is gone unless you saved it.",
+        !await Ask(Message("Replace the listing in the editor with %s? " +
+          "What you typed there is gone unless you saved it.",
           openedFile.name), Translated("Replace it"))) {
       return;
     }
@@ -986,7 +996,8 @@
         storeNote.textContent = Translated("Kept in this browser as you type, until you clear it.");
       }
     } catch {
-      storeNote.textContent = Translated("This browser refuses to keep the listing: save it as ASM.txt to keep it.");
+      storeNote.textContent =
+        Translated("This browser refuses to keep the listing: save it as ASM.txt to keep it.");
     }
     editor.lines = CountLines(textBox.value);
     OutlineTyped();
@@ -997,7 +1008,7 @@
   // that a change of language translates the English again. The report, the
   // listing and the lines shown from it are the person's and stay as they are.
   const englishTexts = new Map();
-  const kAsTheyAre = "script, pre, #editor, #report, #problem-list, #cursor-line, #language";
+  const kAsTheyAre = "script, pre, #editor, #report, #problem-list, #cursor-line, [translate=no]";
   function TranslatePage() {
     document.documentElement.lang = language;
     const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);

@@ -754,7 +754,7 @@ SPOKEN = {
 
 # The page's own texts, each text node but the names, marks and the person's listing and report.
 PAGE_TEXTS = """
-    const skipped = 'script, pre, #editor, #report, #problem-list, #cursor-line, #language';
+    const skipped = 'script, pre, #editor, #report, #problem-list, #cursor-line, [translate=no]';
     const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
     const texts = [];
     for (let node = walker.nextNode(); node !== null; node = walker.nextNode()) {

@@ -263,6 +263,9 @@ TEST_F(MessageLanguageTest, LanguageIsChosenAsGnuProgramsChooseIt) {
 
 // A locale of another character set gets the message in its characters.
 TEST_F(MessageLanguageTest, MessageComesInTheLocalesCharacters) {
+#ifdef HEXCHECK_TEST_WITHOUT_GCONV
+  GTEST_SKIP() << "the emulated system's C library has no character set conversions here";
+#endif
   WriteFile(Listing(), "0300: 01 02 03 04 05 06 07 08 09\r\n");
   std::string err = ErrorIn({{"LANG", "fr_FR.ISO-8859-1"}});
   EXPECT_NE(err.find("apr\xE8s le septi\xE8me espace"), err.npos) << err;
