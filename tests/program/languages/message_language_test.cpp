@@ -14,6 +14,13 @@
 #include "hexcheck_runner.h"
 #include "memory_run.h"
 
+#ifdef HEXCHECK_TEST_LSAN_SUPPRESSIONS
+// The test's own newlocale too (see lsan_suppressions.txt, which the program's runs get).
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:argz_add_sep\n";
+}
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -30,6 +37,9 @@ void SetLanguageEnvironment(const Environment& variables) {
   for (const auto& [name, value] : variables)
     ::setenv(name, value, 1);
   ::setenv("LOCPATH", HEXCHECK_TEST_LOCPATH, 1);
+#ifdef HEXCHECK_TEST_LSAN_SUPPRESSIONS
+  ::setenv("LSAN_OPTIONS", "print_suppressions=0:suppressions=" HEXCHECK_TEST_LSAN_SUPPRESSIONS, 1);
+#endif
 }
 
 /// The C library's reason for `error` in `locale`, as a program run there gets it.
