@@ -200,12 +200,6 @@ void UseBinaryStandardStreams() {
   ::_setmode(2, _O_BINARY);
 }
 
-void WriteStandardOutput(std::string_view bytes) {
-  // Named only where it fails: a run that goes through asks nothing of the language.
-  if (int error = WriteAll(1, bytes))
-    FailWithErrno(Translated("standard output"), error);
-}
-
 std::wstring WidenedFromAnsi(std::string_view text) {
   if (text.empty())
     return {};
@@ -217,24 +211,49 @@ std::wstring WidenedFromAnsi(std::string_view text) {
   return wide;
 }
 
-void WriteStandardError(std::string_view text) {
-  HANDLE handle = ::GetStdHandle(STD_ERROR_HANDLE);
+namespace {
+
+enum class OnConsole { kNotAConsole, kWritten, kFailed };
+
+/// Writes `text`, in the ANSI code page, to the standard handle `which` as
+/// wide characters where that is a console, so that the console shows it as it
+/// was written whatever its own code page (a French "Accès refusé.", not
+/// "Accþs refusÚ."); a file or a pipe is left to take the bytes as they are.
+OnConsole WriteToConsole(DWORD which, std::string_view text) {
+  HANDLE handle = ::GetStdHandle(which);
   DWORD mode = 0;
-  // Only a console has a mode; a file or a pipe gets the bytes as they are.
-  if (handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode)) {
-    std::wstring wide = WidenedFromAnsi(text);
-    std::wstring_view rest = wide;
-    while (!rest.empty()) {
-      DWORD written = 0;
-      DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(rest.size(), 16384));
-      if (!::WriteConsoleW(handle, rest.data(), chunk, &written, nullptr) || written == 0)
-        return;
-      rest.remove_prefix(written);
-    }
-    return;
+  // Only a console has a mode.
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || !::GetConsoleMode(handle, &mode))
+    return OnConsole::kNotAConsole;
+  std::wstring wide = WidenedFromAnsi(text);
+  std::wstring_view rest = wide;
+  while (!rest.empty()) {
+    DWORD written = 0;
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(rest.size(), 16384));
+    if (!::WriteConsoleW(handle, rest.data(), chunk, &written, nullptr) || written == 0)
+      return OnConsole::kFailed;
+    rest.remove_prefix(written);
   }
+  return OnConsole::kWritten;
+}
+
+}  // namespace
+
+void WriteStandardOutput(std::string_view bytes) {
+  OnConsole console = WriteToConsole(STD_OUTPUT_HANDLE, bytes);
+  // Named only where it fails: a run that goes through asks nothing of the language.
+  if (console == OnConsole::kFailed)
+    FailWithLastError(Translated("standard output"));
+  if (console == OnConsole::kNotAConsole) {
+    if (int error = WriteAll(1, bytes))
+      FailWithErrno(Translated("standard output"), error);
+  }
+}
+
+void WriteStandardError(std::string_view text) {
   // Where that fails, there is nowhere left to tell of it.
-  WriteAll(2, text);
+  if (WriteToConsole(STD_ERROR_HANDLE, text) == OnConsole::kNotAConsole)
+    WriteAll(2, text);
 }
 
 }  // namespace MainMod

@@ -338,9 +338,9 @@ std::wstring ConsoleText(HANDLE console, COORD from, COORD to, SHORT width) {
 }
 
 /// What the console build shows on a console of its own: started in `dir`
-/// with `args` (quoted by the caller), standard error a console whose code
-/// page is the system's OEM one, as in a command prompt, and its standard
-/// input and output the null device.
+/// with `args` (quoted by the caller), standard error (and with
+/// `outputToo` standard output) a console whose code page is the system's OEM
+/// one, as in a command prompt, and its other standard handles the null device.
 struct ConsoleRun {
   std::wstring shown;  // what the console shows, rows joined by line ends
   int status = -1;
@@ -370,7 +370,7 @@ std::wstring AsConsoleRows(std::wstring_view text, SHORT width) {
   return rows;
 }
 
-ConsoleRun RunOnAConsole(const std::wstring& args, const fs::path& dir) {
+ConsoleRun RunOnAConsole(const std::wstring& args, const fs::path& dir, bool outputToo = false) {
   ConsoleRun run;
   // One console for the test's runs, made once: under wine a process that
   // leaves a console that another one used is ended.
@@ -395,7 +395,7 @@ ConsoleRun RunOnAConsole(const std::wstring& args, const fs::path& dir) {
   CONSOLE_SCREEN_BUFFER_INFO before{}, after{};
   if (console != INVALID_HANDLE_VALUE && null != INVALID_HANDLE_VALUE &&
       ::GetConsoleScreenBufferInfo(console, &before)) {
-    const StandardHandles standard{null, null, console};
+    const StandardHandles standard{null, outputToo ? console : null, console};
     PROCESS_INFORMATION process;
     if (StartProgram(fs::absolute(HEXCHECK_PATH), args, dir, &standard, process)) {
       run.status = AwaitExit(process, kExitTimeoutMs);
@@ -586,6 +586,15 @@ TEST_F(WindowProgramTest, ConsoleShowsMessagesInTheCharactersTheyWereWrittenIn) 
   EXPECT_EQ(unexpected.shown, L"hexcheck: " + std::wstring(Texts().unexpectedBefore) + L"-\u00E9" +
                                   Texts().unexpectedAfter + Texts().seeHelp + L"\n")
       << Printable(unexpected.shown);
+
+  // The usage on standard output, in the language's letters too.
+  ConsoleRun help = RunOnAConsole(L"--help", dir_, true);
+  EXPECT_EQ(help.status, 0);
+  hexcheck_test::RunResult written = Run({"--help"});
+  EXPECT_EQ(help.shown, AsConsoleRows(Widened(written.out), help.width)) << Printable(help.shown);
+  if (Texts().language != LANG_ENGLISH) {  // whose usage has letters beyond ASCII
+    EXPECT_NE(help.shown.find_first_of(L"\u00E4\u00F6\u00FC\u00E9\u00E8"), std::wstring::npos);
+  }
 }
 
 }  // namespace
