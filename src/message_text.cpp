@@ -16,21 +16,22 @@ std::string Substituted(std::string_view format, std::initializer_list<std::stri
       text += format[i];
       continue;
     }
-    std::size_t spec = i + 1, digitsEnd = spec, position = 0;
+    // "%s", "%N$s" or anything else after the percent sign.
+    std::size_t after = i + 1, digitsEnd = after, position = 0;
     while (digitsEnd < format.size() && format[digitsEnd] >= '0' && format[digitsEnd] <= '9')
       position = position * 10 + static_cast<std::size_t>(format[digitsEnd++] - '0');
     std::size_t index = next;
-    if (digitsEnd > spec && digitsEnd + 1 < format.size() && format[digitsEnd] == '$' &&
+    if (digitsEnd > after && digitsEnd + 1 < format.size() && format[digitsEnd] == '$' &&
         format[digitsEnd + 1] == 's' && position > 0) {
       index = position - 1;
       i = digitsEnd + 1;
-    } else if (format[spec] == 's') {
+    } else if (format[after] == 's') {
       ++next;
-      i = spec;
+      i = after;
     } else {
       // "%%", and any other sign that is no placeholder, stand for themselves.
-      text += format[spec] == '%' ? "%" : format.substr(i, 2);
-      i = spec;
+      text += format[after] == '%' ? "%" : format.substr(i, 2);
+      i = after;
       continue;
     }
     if (index < args.size())
