@@ -59,4 +59,9 @@ else()
   # installed without its links into the source (cmake/PackageDocuments.cmake).
   list(REMOVE_ITEM HEXCHECK_DOCS ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md)
   install(FILES ${HEXCHECK_DOCS} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # The message catalogues, where glibc's gettext looks for a program's own (cmake/Translations.cmake).
+  foreach(language IN LISTS HEXCHECK_LANGUAGES)
+    install(FILES ${PROJECT_BINARY_DIR}/locale/${language}/LC_MESSAGES/hexcheck.mo
+            DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${language}/LC_MESSAGES)
+  endforeach()
 endif()

@@ -52,6 +52,15 @@ set(CPACK_RPM_PACKAGE_GROUP "Development/Tools")
 set(CPACK_RPM_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 # The manual's folders belong to the system; rpmbuild's links by build id are no file of ours.
 list(APPEND CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/share/man /usr/share/man/man1)
+# So are the catalogues' folders; each catalogue is marked with its language,
+# which rpm installs only for the languages the system is set to keep.
+list(APPEND CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/share/locale)
+foreach(language IN LISTS HEXCHECK_LANGUAGES)
+  list(APPEND CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/share/locale/${language}
+       /usr/share/locale/${language}/LC_MESSAGES)
+  list(APPEND CPACK_RPM_USER_FILELIST
+       "%lang(${language}) /usr/share/locale/${language}/LC_MESSAGES/hexcheck.mo")
+endforeach()
 # Reproducible: the build's time and the files' times are SOURCE_DATE_EPOCH's, and no machine's name.
 set(CPACK_RPM_SPEC_MORE_DEFINE "%define _build_id_links none
 %define packager ${CPACK_PACKAGE_CONTACT}

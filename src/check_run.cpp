@@ -5,6 +5,7 @@
 #include "fast/fast_lines.h"
 #include "listing_parser.h"
 #include "listing_reader.h"
+#include "message_text.h"
 #include "report_line.h"
 #include "report_writer.h"
 #include "run_failure.h"
@@ -137,9 +138,11 @@ std::string FailureAt(const ListingLine& line, const LineFailure& failure,
   // what was meant, and the likelier cause than any the failure's own hint names.
   if (HoldsLineFeed(line)) {
     message += failure.Reason();
-    message +=
-        " (the line holds a line feed; in a file whose first line ends with CR, only CR and CR LF "
-        "end a line)";
+    message += " (" +
+               Translated(
+                   "the line holds a line feed; in a file whose first line ends with CR, "
+                   "only CR and CR LF end a line") +
+               ")";
   } else {
     message += failure.what();
   }

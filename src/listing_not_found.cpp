@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "message_text.h"
+
 namespace MainMod {
 
 std::string WithControlsShown(std::string_view text) {
@@ -38,12 +40,15 @@ bool IsInAnotherCase(std::string_view candidate, std::string_view name) {
 
 std::string NotFoundNote(std::string_view folder, std::string_view otherCase,
                          std::string_view name) {
+  // Whole sentences, so that a translation has its own punctuation between the parts.
   std::string note;
-  if (!folder.empty())
-    note = "looked in " + WithControlsShown(folder);
-  if (!otherCase.empty()) {
-    note += note.empty() ? "" : "; ";
-    note += "there is " + WithControlsShown(otherCase) + ": the name must be " + std::string(name);
+  if (!folder.empty() && !otherCase.empty()) {
+    note = Message("looked in %s; there is %s: the name must be %s",
+                   {WithControlsShown(folder), WithControlsShown(otherCase), name});
+  } else if (!folder.empty()) {
+    note = Message("looked in %s", {WithControlsShown(folder)});
+  } else if (!otherCase.empty()) {
+    note = Message("there is %s: the name must be %s", {WithControlsShown(otherCase), name});
   }
   return note.empty() ? note : " (" + note + ")";
 }

@@ -5,6 +5,7 @@
 
 #include "hex_text.h"
 #include "listing_rules.h"
+#include "message_text.h"
 #include "platform/huge_pages.h"
 #include "run_failure.h"
 
@@ -86,16 +87,17 @@ std::string_view Between(Text begin, Text end) {
 }
 
 [[noreturn, gnu::cold]] void FailTooLong(std::uint64_t length) {
-  throw LineFailure("line of " + std::to_string(length) + " characters is too long (at most " +
-                    std::to_string(kLineLengthLimit - 1) + ")");
+  throw LineFailure(Message("line of %s characters is too long (at most %s)",
+                            {std::to_string(length), std::to_string(kLineLengthLimit - 1)}));
 }
 
 [[noreturn, gnu::cold]] void FailAddress(std::string_view text) {
-  throw LineFailure("address " + HexDigitsRead(text) + " is out of range (at most 7FFFFFFF)");
+  throw LineFailure(
+      Message("address %s is out of range (at most 7FFFFFFF)", {HexDigitsRead(text)}));
 }
 
 std::string ByteTooLarge(std::string_view token) {
-  return "byte value " + HexDigitsRead(token) + " does not fit in a byte";
+  return Message("byte value %s does not fit in a byte", {HexDigitsRead(token)});
 }
 
 [[noreturn, gnu::cold]] void FailByte(std::string_view token) {
@@ -126,8 +128,8 @@ bool DropsSpaceBetweenDigits(std::string_view text) {
   // is more bytes than eight, or an assembler's mnemonic after them.
   if (DropsSpaceBetweenDigits(rest)) {
     throw LineFailure(ByteTooLarge(rest),
-                      "after the seventh space the rest of the line is read as the eighth byte: a "
-                      "line holds at most eight bytes");
+                      Translated("after the seventh space the rest of the line is read as the "
+                                 "eighth byte: a line holds at most eight bytes"));
   }
   throw LineFailure(ByteTooLarge(rest));
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "message_text.h"
 #include "run_failure.h"
 
 namespace MainMod {
@@ -31,7 +32,8 @@ ListingText::ListingText(ByteSource& listing, const std::string& name) : listing
   for (std::string_view mark : kUtf16Marks) {
     // Read byte by byte, every other character would be code 0: a report of 0000 lines.
     if (StartsWith(start, mark))
-      throw RunFailure(name + ": saved as UTF-16 (Unicode); save it as ANSI or UTF-8");
+      throw RunFailure(name + ": " +
+                       Translated("saved as UTF-16 (Unicode); save it as ANSI or UTF-8"));
   }
   if (StartsWith(start, kUtf8Mark))
     start_pos_ = kUtf8Mark.size();

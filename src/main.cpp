@@ -3,32 +3,40 @@
 #include <string>
 
 #include "check_run.h"
+#include "message_text.h"
 #include "platform/file_io.h"
 #include "platform/user_notice.h"
 
 namespace {
 
 std::string Usage() {
+  using MainMod::Message;
+  using MainMod::Translated;
   // Paragraphs of one line each: the console breaks them to its width, a box to its own.
-  return std::string("usage: ") + MainMod::kProgramName +
-         " [-h | --help | --version]\n"
-         "\n"
-         "Reads the listing ASM.txt in the current folder and writes the report result.txt.\n"
-         "\n"
-         "Every listing line with a colon (address: up to eight hex bytes) gives one report "
-         "line: the address as four hex digits, the eight bytes, ($XX) their exclusive-or to "
-         "compare with the printed check value, a note ('?' when the line holds a character "
-         "other than a space, 0-9, ':' and A-F) and the flags {8x}, {x8}, {Bx} and {xB} where "
-         "two or more bytes have an 8 or a B in the same digit.\n"
-         "\n"
-         "A line of 25 '#' follows the line whose address does not follow the one before in a "
-         "step of eight, and that line's flags then stand after it.\n"
-         "\n"
-         "Listing lines end with CR, CR LF, or LF where the first line ends with LF. The bell "
-         "rings when the run is done.\n"
-         "\n"
-         "Exit status: 0 done, 1 failure (one message " +
-         MainMod::kWhereMessagesAppear + "), 2 usage error.\n";
+  return Message("usage: %s [-h | --help | --version]", {MainMod::kProgramName}) + "\n\n" +
+         Translated(
+             "Reads the listing ASM.txt in the current folder and writes the report "
+             "result.txt.") +
+         "\n\n" +
+         Translated(
+             "Every listing line with a colon (address: up to eight hex bytes) gives one "
+             "report line: the address as four hex digits, the eight bytes, ($XX) their "
+             "exclusive-or to compare with the printed check value, a note ('?' when the "
+             "line holds a character other than a space, 0-9, ':' and A-F) and the flags "
+             "{8x}, {x8}, {Bx} and {xB} where two or more bytes have an 8 or a B in the "
+             "same digit.") +
+         "\n\n" +
+         Translated(
+             "A line of 25 '#' follows the line whose address does not follow the one "
+             "before in a step of eight, and that line's flags then stand after it.") +
+         "\n\n" +
+         Translated(
+             "Listing lines end with CR, CR LF, or LF where the first line ends with LF. "
+             "The bell rings when the run is done.") +
+         "\n\n" +
+         Message("Exit status: 0 done, 1 failure (one message %s), 2 usage error.",
+                 {Translated(MainMod::kWhereMessagesAppear)}) +
+         "\n";
 }
 
 // -h too: people try it first.
@@ -50,7 +58,7 @@ int main(int argc, char** argv) {
     if (IsHelp(unexpected) || std::strcmp(unexpected, "--version") == 0) {
       unexpected = argv[2];
     }
-    MainMod::ShowUsageError(std::string("unexpected argument '") + unexpected + "'", Usage());
+    MainMod::ShowUsageError(MainMod::Message("unexpected argument '%s'", {unexpected}), Usage());
     return 2;
   }
   return MainMod::ExitStatusOf(MainMod::Main);

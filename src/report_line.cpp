@@ -1,6 +1,7 @@
 #include "report_line.h"
 
 #include "hex_text.h"
+#include "message_text.h"
 #include "run_failure.h"
 
 namespace MainMod {
@@ -17,8 +18,8 @@ char* PutReportLineFastest(char* out, const ListingRecord& record, std::int32_t&
 }
 
 void FailNoAddressAfter(std::int32_t address) {
-  throw LineFailure("address " + HexNumber(address) +
-                    " has no next address in range (at most 7FFFFFF7)");
+  throw LineFailure(
+      Message("address %s has no next address in range (at most 7FFFFFF7)", {HexNumber(address)}));
 }
 
 }  // namespace MainMod

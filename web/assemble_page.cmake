@@ -1,7 +1,8 @@
 # Puts the page together as one file: the template with its style, its script
 # and the checker's worker (the script around the compiled module), and a
 # Content-Security-Policy that lets in only these, by their hashes.
-#   cmake -DPAGE_DIR=web -DMODULE=hexcheck-web-module.js -DVERSION=1.2.3 -DOUTPUT=hexcheck-web.html
+#   cmake -DPAGE_DIR=web -DMODULE=hexcheck-web-module.js -DVERSION=1.2.3 -DTEXTS=page-texts.js
+#         -DOUTPUT=hexcheck-web.html
 #         -P assemble_page.cmake
 
 # Base64 of the bytes that `hex` spells, as a policy's hash source needs them.
@@ -46,6 +47,9 @@ endfunction()
 file(READ "${PAGE_DIR}/page.html" page)
 file(READ "${PAGE_DIR}/page.css" style)
 file(READ "${PAGE_DIR}/page.js" script)
+# The page's texts in every language, made from po/ (cmake/BuiltInCatalogues.cmake).
+file(READ "${TEXTS}" texts)
+string(REPLACE "/*@CATALOGUES@*/ {}" "${texts}" script "${script}")
 file(READ "${PAGE_DIR}/worker.js" worker)
 file(READ "${MODULE}" module)
 string(APPEND worker "${module}")

@@ -43,6 +43,55 @@
 
   const kSingleByte = new TextDecoder("windows-1252");
   const kStoreKey = "hexcheck-web:listing";
+  const kLanguageKey = "hexcheck-web:language";
+
+  // Every language of po/ but English, as the page is put together: for each,
+  // the English text of a message and its translation.
+  const kCatalogues = /*@CATALOGUES@*/ {};
+  const languageChoice = $("language");
+
+  // The language the person chose on the page, kept in this browser; else the
+  // first of the browser's preferred languages the page speaks; else English.
+  function SpokenLanguage(tag) {
+    const primary = String(tag ?? "").toLowerCase().split("-")[0];
+    return primary === "en" || Object.hasOwn(kCatalogues, primary) ? primary : null;
+  }
+  function ChosenLanguage() {
+    let kept = null;
+    try {
+      kept = SpokenLanguage(localStorage.getItem(kLanguageKey));
+    } catch {
+      // a browser that keeps nothing still follows its own languages
+    }
+    if (kept !== null) return kept;
+    for (const tag of navigator.languages ?? [navigator.language]) {
+      const spoken = SpokenLanguage(tag);
+      if (spoken !== null) return spoken;
+    }
+    return "en";
+  }
+  let language = ChosenLanguage();
+
+  // `english` in the person's language; English where the catalogue lacks it.
+  function Translated(english) {
+    return kCatalogues[language]?.[english] ?? english;
+  }
+
+  // `format` translated, each "%s" the next of `args` and each "%N$s" the Nth.
+  function Message(format, ...args) {
+    let next = 0;
+    return Translated(format).replace(/%(?:(\d+)\$)?s|%%/g, (placeholder, position) =>
+      placeholder === "%%" ? "%" : String(args[position === undefined ? next++ : position - 1] ?? ""));
+  }
+
+  // Marks `english` for the catalogues where it is translated later, at its use.
+  function MessageId(english) {
+    return english;
+  }
+
+  function Count(count) {
+    return count.toLocaleString(language);
+  }
 
   // The kinds of report line, as the worker sets them.
   const kRecord = 1, kMarker = 2, kAfterMarker = 4, kForeign = 8, kFlagged = 16;
@@ -56,7 +105,7 @@
   function StartChecker() {
     checker = new Worker(workerUrl);
     checker.onmessage = (event) => FromChecker(event.data);
-    checker.onerror = (event) => ShowBroken(event.message || "the checker could not start");
+    checker.onerror = (event) => ShowBroken(event.message || Translated("the checker could not start"));
   }
 
   function StartLineChecker() {
@@ -95,8 +144,10 @@
     return SingleBytes(text.replace(/\r\n?/g, "\n").replace(/\n/g, "\r\n"));
   }
 
+  // `one` or `many`, whichever the language takes for `count`, with the count for its "%s".
   function Plural(count, one, many) {
-    return `${count.toLocaleString("en")} ${count === 1 ? one : many}`;
+    const single = language === "fr" ? count <= 1 : count === 1;
+    return Message(single ? one : many, Count(count));
   }
 
   function Px(name, element = document.documentElement) {
@@ -283,7 +334,7 @@
         if (i > 0) {
           const nul = document.createElement("span");
           nul.className = "nul";
-          nul.title = "code 0: nothing follows the colon";
+          nul.title = Translated("code 0: nothing follows the colon");
           nul.textContent = "\u00b7";
           into.append(nul);
         }
@@ -338,7 +389,7 @@
   function DescribeProblem(j) {
     if (j >= run.problems.length) {
       return {
-        where: `Line ${run.failureLine.toLocaleString("en")} \u00b7 the check stops here`,
+        where: Message("Line %s \u00b7 the check stops here", Count(run.failureLine)),
         text: run.message ?? "",
         stop: true,
       };
@@ -349,21 +400,21 @@
     let shown = i;
     let text;
     if (kind & kMarker) {
-      what.push("break after it");
+      what.push(Translated("break after it"));
       shown = i - 1;
       text = LineText(shown);
     } else if (kind & kAfterMarker) {
-      what.push("flags");
+      what.push(Translated("flags"));
       shown = i - 2;
       text = LineText(shown) + LineText(i);
     } else {
       if (kind & kForeign) what.push('"?"');
-      if (kind & kFlagged) what.push("flags");
+      if (kind & kFlagged) what.push(Translated("flags"));
       text = LineText(i);
     }
     return {
-      where: `Line ${run.listingLines[i].toLocaleString("en")} \u00b7 ` +
-        `report line ${(shown + 1).toLocaleString("en")} \u00b7 ${what.join(" and ")}`,
+      where: Message("Line %s \u00b7 report line %s \u00b7 %s", Count(run.listingLines[i]),
+        Count(shown + 1), what.length > 1 ? Message("%s and %s", ...what) : what[0]),
       text: text.replaceAll("\0", "\u00b7"),
       stop: false,
     };
@@ -438,9 +489,8 @@
     report.Redraw();
     const row = report.Reveal(i);
     row?.scrollIntoView({ block: "nearest" });
-    reportPlace.textContent = `Report line ${(i + 1).toLocaleString("en")} of ` +
-      `${(run.starts.length - 1).toLocaleString("en")}, from listing line ` +
-      `${run.listingLines[i].toLocaleString("en")}.`;
+    reportPlace.textContent = Message("Report line %s of %s, from listing line %s.", Count(i + 1),
+      Count(run.starts.length - 1), Count(run.listingLines[i]));
   }
 
   // The flagged record lines before each line, for a box too narrow for a record's flags.
@@ -493,13 +543,14 @@
   let asked = null;  // what the check under way was asked for: its name, and the editor's text
 
   function CheckingText() {
-    return `Checking ${asked.name} (${Plural(asked.size, "byte", "bytes")})\u2026`;
+    return Message("Checking %s (%s)\u2026", asked.name,
+      Plural(asked.size, MessageId("%s byte"), MessageId("%s bytes")));
   }
 
   // A check asked for while one is under way is not started; the status says why.
   function SayBusy() {
-    statusLine.textContent = `${CheckingText()} Another check can start when this one ends, ` +
-      "or after Cancel.";
+    statusLine.textContent = Message("%s Another check can start when this one ends, or after Cancel.",
+      CheckingText());
   }
 
   function Check(bytes, name, editorText = null) {
@@ -511,8 +562,8 @@
     asked = { name, editorText, size: bytes.length, from: document.activeElement };
     SetBusy(true);
     statusLine.textContent = CheckingText();
-    checker.postMessage({ kind: "check", id: ++checkId, bytes: bytes.buffer, name: SingleBytes(name) },
-      [bytes.buffer]);
+    checker.postMessage({ kind: "check", id: ++checkId, bytes: bytes.buffer, name: SingleBytes(name),
+      language }, [bytes.buffer]);
   }
 
   let openedFile = null;  // the bytes and name of the file checked last
@@ -527,12 +578,12 @@
     file.arrayBuffer().then(
       (buffer) => {
         openedFile = { name: file.name, bytes: new Uint8Array(buffer.slice(0)) };
-        fileName.textContent = `Checked file: ${file.name}`;
+        fileName.textContent = Message("Checked file: %s", file.name);
         fileName.hidden = false;
         loadFile.hidden = false;
         Check(new Uint8Array(buffer), file.name);
       },
-      (error) => ShowBroken(`${file.name} could not be read: ${error.message}`),
+      (error) => ShowBroken(Message("%s could not be read: %s", file.name, error.message)),
     );
   }
 
@@ -540,7 +591,7 @@
     if (message.kind === "progress") {
       if (message.id === checkId) progressBar.value = message.done / Math.max(message.total, 1);
     } else if (message.kind === "broken") {
-      ShowBroken(`the checker stopped: ${message.broken}`);
+      ShowBroken(Message("the checker stopped: %s", message.broken));
       checker.terminate();
       StartChecker();
     } else if (message.id === checkId) {
@@ -561,37 +612,42 @@
     const lines = run.kinds.length;
     const c = run.counts;
     const countText = [
-      Plural(c.records, "record", "records"),
-      Plural(c.breaks, "break", "breaks"),
-      Plural(c.foreign, 'line with "?"', 'lines with "?"'),
-      Plural(c.flagged, "flagged line", "flagged lines"),
+      Plural(c.records, MessageId("%s record"), MessageId("%s records")),
+      Plural(c.breaks, MessageId("%s break"), MessageId("%s breaks")),
+      Plural(c.foreign, MessageId('%s line with "?"'), MessageId('%s lines with "?"')),
+      Plural(c.flagged, MessageId("%s flagged line"), MessageId("%s flagged lines")),
     ].join(" \u00b7 ");
     counts.textContent = run.report === null ? "" : countText;
-    const what = `${run.name} (${Plural(asked.size, "byte", "bytes")})`;
+    const size = Plural(asked.size, MessageId("%s byte"), MessageId("%s bytes"));
+    const what = `${run.name} (${size})`;
     ShowFailure();
     let said;
     if (run.status === 0) {
-      said = `Checked ${what}: result.txt has ${Plural(lines, "line", "lines")}. ${countText}.`;
+      said = Message("Checked %s: result.txt has %s. %s.", what,
+        Plural(lines, MessageId("%s line"), MessageId("%s lines")), countText);
     } else if (run.report === null) {
-      said = `${what} is refused: hexcheck writes no result.txt for it. ${run.message ?? ""}`;
+      said = Message("%s is refused: hexcheck writes no result.txt for it. %s", what,
+        run.message ?? "");
     } else if (lines === 0) {
-      said = `The check of ${what} stops at line ${run.failureLine.toLocaleString("en")}, ` +
-        `before any record: result.txt is empty. ${run.message ?? ""}`;
+      said = Message("The check of %s stops at line %s, before any record: result.txt is empty. %s",
+        what, Count(run.failureLine), run.message ?? "");
     } else {
-      said = `The check of ${what} stops at line ${run.failureLine.toLocaleString("en")}: ` +
-        `result.txt holds the ${Plural(lines, "report line", "report lines")} before it. ` +
-        `${countText}.`;
+      said = Message("The check of %s stops at line %s: result.txt holds the %s before it. %s.",
+        what, Count(run.failureLine),
+        Plural(lines, MessageId("%s report line"), MessageId("%s report lines")), countText);
     }
     const problemCount = ProblemCount();
     if (run.report !== null) {
-      said += problemCount === 0 ? " No problems." : ` ${Plural(problemCount, "problem", "problems")}, listed below.`;
+      said += " " + (problemCount === 0 ? Translated("No problems.")
+        : Message("%s, listed below.",
+          Plural(problemCount, MessageId("%s problem"), MessageId("%s problems"))));
     }
     statusLine.textContent = said;
-    problemsHeading.textContent = `Problems (${problemCount.toLocaleString("en")})`;
+    problemsHeading.textContent = Message("Problems (%s)", Count(problemCount));
     problemsBox.hidden = run.report === null || problemCount === 0;
     reportBox.hidden = run.report === null || lines === 0;
     shownNote.textContent = run.report !== null && lines === 0 && run.status === 0
-      ? "The report is empty: the listing has no line with a colon."
+      ? Translated("The report is empty: the listing has no line with a colon.")
       : "";
     SetBusy(false);
     LayOutReport();
@@ -620,10 +676,10 @@
     }
     const lines = run.kinds.length;
     failureNote.textContent = run.status === 0 ? ""
-      : run.report === null ? "hexcheck writes no result.txt for a listing it refuses."
-        : lines === 0 ? "result.txt is empty: no record comes before this line."
-          : `result.txt holds the ${Plural(lines, "report line", "report lines")} before this ` +
-            "line; the last of them is shown below.";
+      : run.report === null ? Translated("hexcheck writes no result.txt for a listing it refuses.")
+        : lines === 0 ? Translated("result.txt is empty: no record comes before this line.")
+          : Message("result.txt holds the %s before this line; the last of them is shown below.",
+            Plural(lines, MessageId("%s report line"), MessageId("%s report lines")));
     showFailure.hidden = run.status === 0 || run.editorText === null || run.failureLine === 0;
   }
 
@@ -633,7 +689,7 @@
     failureNote.textContent = "";
     showFailure.hidden = true;
     failureBox.hidden = false;
-    statusLine.textContent = `The check could not be done: ${text}`;
+    statusLine.textContent = Message("The check could not be done: %s", text);
     SetBusy(false);
   }
 
@@ -645,7 +701,7 @@
     counts.textContent = "";
     failureBox.hidden = problemsBox.hidden = reportBox.hidden = true;
     SetBusy(false);
-    statusLine.textContent = `The check of ${asked.name} was cancelled: there is no report.`;
+    statusLine.textContent = Message("The check of %s was cancelled: there is no report.", asked.name);
   }
 
   function ReportText() {
@@ -655,7 +711,8 @@
   function Copy() {
     if (!Usable(copyButton) || run === null || run.report === null) return;
     const text = ReportText();
-    const said = `Copied result.txt: ${Plural(run.kinds.length, "line", "lines")}.`;
+    const said = Message("Copied result.txt: %s.",
+      Plural(run.kinds.length, MessageId("%s line"), MessageId("%s lines")));
     const fallback = () => {
       const area = document.createElement("textarea");
       area.value = text;
@@ -664,7 +721,7 @@
       const copied = document.execCommand("copy");
       area.remove();
       copyButton.focus();
-      statusLine.textContent = copied ? said : "This browser would not copy the report.";
+      statusLine.textContent = copied ? said : Translated("This browser would not copy the report.");
     };
     if (navigator.clipboard?.writeText) {
       navigator.clipboard.writeText(text).then(() => {
@@ -711,7 +768,7 @@
     if (found < 0) found = Scan(run.report, needle, step > 0 ? 0 : size - 1, step);
     if (found < 0) {
       hit = null;
-      searchNote.textContent = `"${wanted}" is not in result.txt.`;
+      searchNote.textContent = Message("\"%s\" is not in result.txt.", wanted);
       report.Redraw();
       return;
     }
@@ -725,7 +782,7 @@
     currentProblem = -1;
     MarkProblem();
     GoToReportLine(low);
-    searchNote.textContent = `Found on report line ${(low + 1).toLocaleString("en")}.`;
+    searchNote.textContent = Message("Found on report line %s.", Count(low + 1));
   }
 
   // The editor: what each typed line gives, from the line checker.
@@ -754,7 +811,7 @@
     editor.inFlight = true;
     editor.again = false;
     const bytes = ListingBytes(textBox.value);
-    lineChecker.postMessage({ kind: "outline", id: ++editor.request, bytes: bytes.buffer },
+    lineChecker.postMessage({ kind: "outline", id: ++editor.request, bytes: bytes.buffer, language },
       [bytes.buffer]);
   }
 
@@ -849,17 +906,18 @@
   function ShowCursorLine() {
     const line = CaretLine();
     const outcome = editor.outcomes.get(line);
-    let text = `Line ${line}: `;
+    let text = Message("Line %s: ", line);
     if (outcome === undefined) {
-      text += "no colon, so nothing in result.txt";
+      text += Translated("no colon, so nothing in result.txt");
     } else if (outcome.failure !== undefined) {
-      text += line === editor.stopLine ? `the check stops here: ${outcome.failure}` : outcome.failure;
+      text += line === editor.stopLine ? Message("the check stops here: %s", outcome.failure)
+        : outcome.failure;
     } else {
       text += outcome.record.replaceAll("\0", "\u00b7") + outcome.flags;
-      if (outcome.marker) text += "  # break: the address does not follow the line before";
+      if (outcome.marker) text += "  # " + Translated("break: the address does not follow the line before");
     }
     if (editor.stopLine > 0 && line > editor.stopLine) {
-      text += ` (after line ${editor.stopLine}, where the check stops: not in result.txt)`;
+      text += " " + Message("(after line %s, where the check stops: not in result.txt)", editor.stopLine);
     }
     cursorLine.textContent = text;
   }
@@ -890,19 +948,22 @@
     RevealInEditor(line);
   }
 
-  const kKeptNote = "Kept in this browser as you type, until you clear it.";
+  const kKeptNote = MessageId("Kept in this browser as you type, until you clear it.");
 
   // The typed listing is kept in this browser as it is typed, until cleared.
   function Keep() {
     try {
       if (textBox.value === "") localStorage.removeItem(kStoreKey);
       else localStorage.setItem(kStoreKey, textBox.value);
-      storeNote.textContent = kKeptNote;
+      storeNote.textContent = Translated(kKeptNote);
       storeNote.classList.remove("warning");
     } catch (error) {
       const full = error?.name === "QuotaExceededError";
-      storeNote.textContent = `Not kept in this browser: ${full ? "its storage is full" : "it refuses to store"}` +
-        " this page's data. What you typed stays here until you close the page: save it as ASM.txt.";
+      storeNote.textContent = full
+        ? Translated("Not kept in this browser: its storage is full. What you typed stays here " +
+          "until you close the page: save it as ASM.txt.")
+        : Translated("Not kept in this browser: it refuses to store this page's data. What you " +
+          "typed stays here until you close the page: save it as ASM.txt.");
       storeNote.classList.add("warning");
     }
   }
@@ -927,8 +988,9 @@
     if (openedFile === null) return;
     const text = kSingleByte.decode(openedFile.bytes).replace(/\r\n?/g, "\n");
     if (textBox.value.trim() !== "" && textBox.value !== text &&
-        !await Ask(`Replace the listing in the editor with ${openedFile.name}? ` +
-          "What you typed there is gone unless you saved it.", "Replace it")) {
+        !await Ask(Message("Replace the listing in the editor with %s? " +
+          "What you typed there is gone unless you saved it.",
+          openedFile.name), Translated("Replace it"))) {
       return;
     }
     SetListing(text);
@@ -936,8 +998,8 @@
 
   async function Clear() {
     if (textBox.value === "") return;
-    if (!await Ask("Clear the listing in the editor? What you typed is gone unless you saved it.",
-      "Clear it")) {
+    if (!await Ask(Translated("Clear the listing in the editor? What you typed is gone unless you saved it."),
+      Translated("Clear it"))) {
       return;
     }
     SetListing("");
@@ -948,15 +1010,52 @@
       const kept = localStorage.getItem(kStoreKey);
       if (kept !== null) textBox.value = kept;
       // Said from the start, so that the buttons below do not move when typing begins.
-      storeNote.textContent = kKeptNote;
+      storeNote.textContent = Translated(kKeptNote);
     } catch {
-      storeNote.textContent = "This browser refuses to keep the listing: save it as ASM.txt to keep it.";
+      storeNote.textContent =
+        Translated("This browser refuses to keep the listing: save it as ASM.txt to keep it.");
     }
     editor.lines = CountLines(textBox.value);
     OutlineTyped();
     DrawEditor();
   }
 
+  // The page's own texts, each text and label kept in English beside it, so
+  // that a change of language translates the English again. The report, the
+  // listing and the lines shown from it are the person's and stay as they are.
+  const englishTexts = new Map();
+  const kAsTheyAre = "script, pre, #editor, #report, #problem-list, #cursor-line, [translate=no]";
+  function TranslatePage() {
+    document.documentElement.lang = language;
+    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node !== null; node = walker.nextNode()) {
+      if (node.parentElement.closest(kAsTheyAre) !== null || node.data.trim() === "") continue;
+      if (!englishTexts.has(node)) englishTexts.set(node, node.data);
+      const english = englishTexts.get(node);
+      const [, before, text, after] = english.match(/^(\s*)([\s\S]*?)(\s*)$/);
+      node.data = before + Translated(text.replace(/\s+/g, " ")) + after;
+    }
+    for (const element of document.querySelectorAll("[aria-label]")) {
+      element.dataset.englishLabel ??= element.getAttribute("aria-label");
+      element.setAttribute("aria-label", Translated(element.dataset.englishLabel));
+    }
+  }
+
+  function ChooseLanguage() {
+    language = SpokenLanguage(languageChoice.value) ?? "en";
+    try {
+      localStorage.setItem(kLanguageKey, language);
+    } catch {
+      // kept for this visit only
+    }
+    TranslatePage();
+    ShowCursorLine();
+    Typed();  // the editor's values and failures, in the new language
+  }
+
+  languageChoice.value = language;
+  languageChoice.addEventListener("change", ChooseLanguage);
+  TranslatePage();
   StartChecker();
   StartLineChecker();
   StartEditor();

@@ -15,7 +15,7 @@ EM_JS(void, HandBellToPage, (), { Module.soundBell(); });
 namespace MainMod {
 
 const char kProgramName[] = "hexcheck";
-const char kWhereMessagesAppear[] = "on the page";
+const char* const kWhereMessagesAppear = MessageId("on the page");
 
 // The page takes no arguments, so it has no usage or information to show:
 // ShowInformation and ShowUsageError are left to the programs that do.

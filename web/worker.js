@@ -196,7 +196,15 @@
     postMessage({ kind: "outline", id: request.id, records, failures: outline.failures });
   }
 
+  // The language of the checker's messages, as the page names it ("en", "de").
+  function SpeakLanguage(language) {
+    InModule(new TextEncoder().encode(language ?? "en"), (at, size) => {
+      Module._SetMessageLanguage(at, size);
+    });
+  }
+
   onmessage = (event) => {
+    SpeakLanguage(event.data.language);
     if (event.data.kind === "outline") Outline(event.data);
     else Check(event.data);
   };

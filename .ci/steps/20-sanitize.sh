@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/lib.sh
 
-need_packages clang libclang-rt-14-dev cmake make googletest libgtest-dev
+need_packages clang libclang-rt-14-dev cmake make gettext locales googletest libgtest-dev
 
 rm -rf build/sanitize
 cmake --workflow --preset sanitize

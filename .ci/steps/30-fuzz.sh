@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/lib.sh
 
-need_packages clang libclang-rt-14-dev cmake make
+need_packages clang libclang-rt-14-dev cmake make gettext
 
 seconds=${HEXCHECK_FUZZ_SECONDS:-60}
 fork=${HEXCHECK_FUZZ_FORK:-1}

@@ -7,5 +7,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/lib.sh
-need_packages libbenchmark-dev python3 valgrind
+need_packages libbenchmark-dev python3 valgrind gettext
 RUNS=1 FIRST_RUNS=1 IDLE_RUNS=1 STARTUP_RUNS=3 NO_BOUNDS=1 bench/run_bench.sh 100000

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/lib.sh
 
-need_packages cmake make g++ googletest libgtest-dev
+need_packages cmake make gettext locales g++ googletest libgtest-dev
 
 rm -rf build/program
 cmake -S . -B build/program -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >/dev/null

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/lib.sh
 
-need_packages cmake make g++ googletest libgtest-dev g++-s390x-linux-gnu qemu-user devscripts \
+need_packages cmake make gettext locales g++ googletest libgtest-dev g++-s390x-linux-gnu qemu-user devscripts \
   binutils
 
 work=$(mktemp -d)

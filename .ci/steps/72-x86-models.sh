@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/lib.sh
 
-need_packages cmake make g++ googletest libgtest-dev qemu-user
+need_packages cmake make gettext locales g++ googletest libgtest-dev qemu-user
 
 qemu=$(command -v qemu-x86_64)
 for model in qemu64:none Nehalem:ssse3; do

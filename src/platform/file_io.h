@@ -68,7 +68,8 @@ std::unique_ptr<FileSink> OpenReport(const std::string& name, const FileSource& 
 void UseBinaryStandardStreams();
 
 /// Writes `bytes` to standard output, unbuffered. Throws RunFailure naming
-/// "standard output" if that fails.
+/// "standard output" if that fails. Where it is a Windows console, the text
+/// goes as wide characters, as standard error's does.
 void WriteStandardOutput(std::string_view bytes);
 
 /// Writes `text`, in the system's character set, to standard error; failures

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "listing_not_found.h"
+#include "message_text.h"
 #include "run_failure.h"
 
 namespace MainMod {
@@ -18,20 +19,22 @@ namespace MainMod {
 namespace {
 
 [[noreturn]] void FailWithErrno(const std::string& name, int error) {
-  throw RunFailure(name + ": " + std::strerror(error));
+  throw RunFailure(name + ": " + SystemReason(error));
 }
 
-/// write(2) until all of `bytes` is out, through short writes and signals.
-void WriteAll(int fd, std::string_view bytes, const std::string& name) {
+/// write(2) until all of `bytes` is out, through short writes and signals:
+/// 0, or the errno that stopped it.
+int WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR)
         continue;
-      FailWithErrno(name, errno);
+      return errno;
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+  return 0;
 }
 
 void CloseChecked(int& fd, const std::string& name) {
@@ -105,7 +108,8 @@ FileSink::~FileSink() {
 void FileSink::Write(std::string_view bytes) {
   if (written_ + bytes.size() > reserved_)
     ReserveAhead(bytes.size());
-  WriteAll(fd_, bytes, name_);
+  if (int error = WriteAll(fd_, bytes))
+    FailWithErrno(name_, error);
   written_ += bytes.size();
 }
 
@@ -151,7 +155,7 @@ std::unique_ptr<FileSource> OpenListing(const std::string& name) {
     const int error = errno;
     // The program copied to the wrong folder, or the file named in another case.
     if (error == ENOENT) {
-      throw RunFailure(name + ": " + std::strerror(error) +
+      throw RunFailure(name + ": " + SystemReason(error) +
                        NotFoundNote(CurrentFolder(), InAnotherCase(name), name));
     }
     FailWithErrno(name, error);
@@ -177,7 +181,7 @@ std::unique_ptr<FileSink> OpenReport(const std::string& name, const FileSource& 
   if (::fstat(listing.Descriptor(), &listingInfo) != 0)
     FailWithErrno(listing.Name(), errno);
   if (info.st_dev == listingInfo.st_dev && info.st_ino == listingInfo.st_ino) {
-    throw RunFailure(name + ": is the same file as " + listing.Name());
+    throw RunFailure(name + ": " + Message("is the same file as %s", {listing.Name()}));
   }
   // Devices and pipes cannot be truncated, and need not be. A file that is
   // already empty is left as it is: on ext4, truncating a file has its close
@@ -190,7 +194,9 @@ std::unique_ptr<FileSink> OpenReport(const std::string& name, const FileSource& 
 void UseBinaryStandardStreams() {}
 
 void WriteStandardOutput(std::string_view bytes) {
-  WriteAll(STDOUT_FILENO, bytes, "standard output");
+  // Named only where it fails: a run that goes through asks nothing of the locale.
+  if (int error = WriteAll(STDOUT_FILENO, bytes))
+    FailWithErrno(Translated("standard output"), error);
 }
 
 void WriteStandardError(std::string_view text) {

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "listing_not_found.h"
+#include "message_text.h"
 #include "run_failure.h"
 
 namespace MainMod {
@@ -18,7 +19,7 @@ namespace MainMod {
 namespace {
 
 [[noreturn]] void FailWithErrno(const std::string& name, int error) {
-  throw RunFailure(name + ": " + std::strerror(error));
+  throw RunFailure(name + ": " + SystemReason(error));
 }
 
 /// The system's own text for a Win32 error code, without its line end, then `note`.
@@ -30,7 +31,7 @@ namespace {
   while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r'))
     --length;
   if (length == 0)
-    throw RunFailure(name + ": system error " + std::to_string(error) + note);
+    throw RunFailure(name + ": " + Message("system error %s", {std::to_string(error)}) + note);
   throw RunFailure(name + ": " + std::string(text, length) + note);
 }
 
@@ -79,14 +80,16 @@ int OpenBinary(const std::string& name, int flags,
   FailWithErrno(name, error);
 }
 
-void WriteAll(int fd, std::string_view bytes, const std::string& name) {
+/// _write until all of `bytes` is out: 0, or the errno that stopped it.
+int WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     unsigned int chunk = static_cast<unsigned int>(std::min<std::size_t>(bytes.size(), INT_MAX));
     int n = ::_write(fd, bytes.data(), chunk);
     if (n < 0)
-      FailWithErrno(name, errno);
+      return errno;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+  return 0;
 }
 
 void CloseChecked(int& fd, const std::string& name) {
@@ -151,7 +154,8 @@ FileSink::~FileSink() {
 }
 
 void FileSink::Write(std::string_view bytes) {
-  WriteAll(fd_, bytes, name_);
+  if (int error = WriteAll(fd_, bytes))
+    FailWithErrno(name_, error);
 }
 
 void FileSink::Close() {
@@ -179,7 +183,7 @@ std::unique_ptr<FileSink> OpenReport(const std::string& name, const FileSource& 
   bool onDisk = ::GetFileType(handle) == FILE_TYPE_DISK;
   if (onDisk && ::GetFileType(listingHandle) == FILE_TYPE_DISK &&
       SameDiskFile(handle, name, listingHandle, listing.Name())) {
-    throw RunFailure(name + ": is the same file as " + listing.Name());
+    throw RunFailure(name + ": " + Message("is the same file as %s", {listing.Name()}));
   }
   // Devices and pipes cannot be truncated, and need not be.
   if (onDisk) {
@@ -196,10 +200,6 @@ void UseBinaryStandardStreams() {
   ::_setmode(2, _O_BINARY);
 }
 
-void WriteStandardOutput(std::string_view bytes) {
-  WriteAll(1, bytes, "standard output");
-}
-
 std::wstring WidenedFromAnsi(std::string_view text) {
   if (text.empty())
     return {};
@@ -211,27 +211,49 @@ std::wstring WidenedFromAnsi(std::string_view text) {
   return wide;
 }
 
-void WriteStandardError(std::string_view text) {
-  HANDLE handle = ::GetStdHandle(STD_ERROR_HANDLE);
+namespace {
+
+enum class OnConsole { kNotAConsole, kWritten, kFailed };
+
+/// Writes `text`, in the ANSI code page, to the standard handle `which` as
+/// wide characters where that is a console, so that the console shows it as it
+/// was written whatever its own code page (a French "Accès refusé.", not
+/// "Accþs refusÚ."); a file or a pipe is left to take the bytes as they are.
+OnConsole WriteToConsole(DWORD which, std::string_view text) {
+  HANDLE handle = ::GetStdHandle(which);
   DWORD mode = 0;
-  // Only a console has a mode; a file or a pipe gets the bytes as they are.
-  if (handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode)) {
-    std::wstring wide = WidenedFromAnsi(text);
-    std::wstring_view rest = wide;
-    while (!rest.empty()) {
-      DWORD written = 0;
-      DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(rest.size(), 16384));
-      if (!::WriteConsoleW(handle, rest.data(), chunk, &written, nullptr) || written == 0)
-        return;
-      rest.remove_prefix(written);
-    }
-    return;
+  // Only a console has a mode.
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || !::GetConsoleMode(handle, &mode))
+    return OnConsole::kNotAConsole;
+  std::wstring wide = WidenedFromAnsi(text);
+  std::wstring_view rest = wide;
+  while (!rest.empty()) {
+    DWORD written = 0;
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(rest.size(), 16384));
+    if (!::WriteConsoleW(handle, rest.data(), chunk, &written, nullptr) || written == 0)
+      return OnConsole::kFailed;
+    rest.remove_prefix(written);
   }
-  try {
-    WriteAll(2, text, "standard error");
-  } catch (const RunFailure&) {
-    // There is nowhere left to tell of it.
+  return OnConsole::kWritten;
+}
+
+}  // namespace
+
+void WriteStandardOutput(std::string_view bytes) {
+  OnConsole console = WriteToConsole(STD_OUTPUT_HANDLE, bytes);
+  // Named only where it fails: a run that goes through asks nothing of the language.
+  if (console == OnConsole::kFailed)
+    FailWithLastError(Translated("standard output"));
+  if (console == OnConsole::kNotAConsole) {
+    if (int error = WriteAll(1, bytes))
+      FailWithErrno(Translated("standard output"), error);
   }
+}
+
+void WriteStandardError(std::string_view text) {
+  // Where that fails, there is nowhere left to tell of it.
+  if (WriteToConsole(STD_ERROR_HANDLE, text) == OnConsole::kNotAConsole)
+    WriteAll(2, text);
 }
 
 }  // namespace MainMod

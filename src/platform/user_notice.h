@@ -9,6 +9,7 @@
 #include <new>
 #include <string_view>
 
+#include "message_text.h"
 #include "run_failure.h"
 
 namespace MainMod {
@@ -19,8 +20,8 @@ namespace MainMod {
 /// The program's name as a person starts it, for the usage text.
 extern const char kProgramName[];
 
-/// Where a failure's message appears, for the usage text.
-extern const char kWhereMessagesAppear[];
+/// Where a failure's message appears, for the usage text; in English, for Translated.
+extern const char* const kWhereMessagesAppear;
 
 /// Shows `text`, the answer to --help or --version: paragraphs of one line
 /// each, which a console breaks to its width and a box lays out itself.
@@ -51,7 +52,7 @@ int ExitStatusOf(Run run) {
     ShowFailure(failure.what());
     return 1;
   } catch (const std::bad_alloc&) {
-    ShowFailure("out of memory");
+    ShowFailure(Translated("out of memory"));
     return 1;
   }
   return 0;

@@ -1,6 +1,7 @@
 // Messages on standard error, the answers and the bell on standard output.
 #include <string>
 
+#include "message_text.h"
 #include "platform/file_io.h"
 #include "platform/user_notice.h"
 #include "run_failure.h"
@@ -8,7 +9,7 @@
 namespace MainMod {
 
 const char kProgramName[] = "hexcheck";
-const char kWhereMessagesAppear[] = "on standard error";
+const char* const kWhereMessagesAppear = MessageId("on standard error");
 
 namespace {
 
@@ -54,7 +55,7 @@ void ShowFailure(std::string_view message) {
 }
 
 void ShowUsageError(std::string_view problem, std::string_view /*usage*/) {
-  WriteStandardError("hexcheck: " + std::string(problem) + " (see 'hexcheck --help')\n");
+  WriteStandardError("hexcheck: " + Message("%s (see 'hexcheck --help')", {problem}) + "\n");
 }
 
 void SoundBell() {

@@ -4,13 +4,14 @@
 
 #include <string>
 
+#include "message_text.h"
 #include "platform/file_io.h"
 #include "platform/user_notice.h"
 
 namespace MainMod {
 
 const char kProgramName[] = "hexcheckw";
-const char kWhereMessagesAppear[] = "in a message box";
+const char* const kWhereMessagesAppear = MessageId("in a message box");
 
 namespace {
 
@@ -35,7 +36,12 @@ void ShowFailure(std::string_view message) {
 }
 
 void ShowUsageError(std::string_view problem, std::string_view usage) {
-  ShowBox(std::string(problem) + "\n\n" + std::string(usage), MB_ICONERROR);
+  // Mostly a listing or its folder dropped on the program: say how to check it instead.
+  std::string howToStart = Translated(
+      "hexcheckw.exe takes no file or folder. To check a listing, copy hexcheckw.exe into the "
+      "folder that holds its ASM.txt and start it there, or make a shortcut to hexcheckw.exe "
+      "whose \"Start in\" is that folder and start the shortcut.");
+  ShowBox(std::string(problem) + "\n\n" + howToStart + "\n\n" + std::string(usage), MB_ICONERROR);
 }
 
 void SoundBell() {

@@ -119,10 +119,6 @@ fs::path MakeFreshFolder() {
 #define HEXCHECK_EMULATOR
 #endif
 
-std::vector<std::string> HexcheckArgv(const std::vector<std::string>& args) {
-  return BuiltProgramArgv(HEXCHECK_PATH, args);
-}
-
 #endif
 
 }  // namespace
@@ -141,6 +137,11 @@ std::string MissingListingMessage(const fs::path& folder) {
 }
 
 void HexcheckFolderTest::SetUp() {
+#ifndef _WIN32
+  // Messages in English, whatever the language of the shell the tests run from.
+  ::setenv("LC_ALL", "C", 1);
+#endif
+  program_ = HEXCHECK_PATH;
   root_ = MakeFreshFolder();
   ASSERT_FALSE(root_.empty());
   dir_ = root_ / "work";
@@ -158,9 +159,10 @@ RunResult HexcheckFolderTest::Run(std::vector<std::string> args, const std::stri
   fs::path errPath = root_ / "stderr";
   RunResult result;
 #ifdef _WIN32
-  result.status = RunProgram(fs::absolute(HEXCHECK_PATH), args, dir_, outPath, errPath);
+  result.status = RunProgram(fs::absolute(program_), args, dir_, outPath, errPath);
 #else
-  result.status = AwaitExit(StartProgram(HexcheckArgv(args), dir_, -1, outPath, errPath));
+  result.status =
+      AwaitExit(StartProgram(BuiltProgramArgv(program_, args), dir_, -1, outPath, errPath));
 #endif
   if (stdoutPath.empty())
     result.out = ReadFile(outPath);
@@ -170,7 +172,7 @@ RunResult HexcheckFolderTest::Run(std::vector<std::string> args, const std::stri
 
 #ifndef _WIN32
 pid_t HexcheckFolderTest::StartInBackground() {
-  return StartProgram(HexcheckArgv({}), dir_, -1, root_ / "stdout", root_ / "stderr");
+  return StartProgram(BuiltProgramArgv(program_), dir_, -1, root_ / "stdout", root_ / "stderr");
 }
 #endif
 

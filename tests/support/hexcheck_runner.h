@@ -60,7 +60,8 @@ struct RunResult {
   std::string out, err;
 };
 
-/// A fixture with a fresh folder to run hexcheck in; removed afterwards.
+/// A fixture with a fresh folder to run hexcheck in; removed afterwards. On
+/// POSIX it sets LC_ALL=C, so that the messages are English.
 class HexcheckFolderTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -88,8 +89,9 @@ class HexcheckFolderTest : public ::testing::Test {
   /// an old report left as it was.
   void ExpectFailureKeepingOldReport(const std::string& message);
 
-  std::filesystem::path root_;  // holds dir_ and the captured output
-  std::filesystem::path dir_;   // the folder hexcheck runs in
+  std::filesystem::path program_;  // the hexcheck that Run starts: the one built here
+  std::filesystem::path root_;     // holds dir_ and the captured output
+  std::filesystem::path dir_;      // the folder hexcheck runs in
 };
 
 }  // namespace hexcheck_test

@@ -30,7 +30,7 @@ from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.common.exceptions import TimeoutException
-from selenium.webdriver.support.ui import WebDriverWait
+from selenium.webdriver.support.ui import Select, WebDriverWait
 
 ARGS = None
 
@@ -48,7 +48,8 @@ def find_program(setting, names):
     return path
 
 
-def start_browser(downloads, profile):
+def start_browser(downloads, profile, languages="en-US,en"):
+    """A browser whose preferred languages (navigator.languages) are `languages`."""
     options = webdriver.ChromeOptions()
     options.binary_location = find_program(
         "HEXCHECK_CHROMIUM", ["chromium", "chromium-browser", "google-chrome"])
@@ -62,6 +63,7 @@ def start_browser(downloads, profile):
     options.add_experimental_option("prefs", {
         "download.default_directory": str(downloads),
         "download.prompt_for_download": False,
+        "intl.accept_languages": languages,
     })
     options.set_capability("goog:loggingPrefs", {"performance": "ALL", "browser": "ALL"})
     service = Service(executable_path=find_program("HEXCHECK_CHROMEDRIVER", ["chromedriver"]))
@@ -75,7 +77,8 @@ def run_native(listing):
     """What the native hexcheck makes of `listing`: status, stdout, stderr, report."""
     with tempfile.TemporaryDirectory() as folder:
         pathlib.Path(folder, "ASM.txt").write_bytes(listing)
-        done = subprocess.run([ARGS.hexcheck], cwd=folder, capture_output=True, check=False)
+        done = subprocess.run([ARGS.hexcheck], cwd=folder, capture_output=True, check=False,
+                              env={**os.environ, "LC_ALL": "C"})
         # A listing refused before the report is opened (saved as UTF-16) leaves none.
         result = pathlib.Path(folder, "result.txt")
         report = result.read_bytes() if result.exists() else None
@@ -96,12 +99,14 @@ AudioContext.prototype.createOscillator = function () {
 class PageTest(unittest.TestCase):
     """A browser with the page open from disk, and a folder for its downloads."""
 
+    LANGUAGES = "en-US,en"  # the browser's: the page then speaks English
+
     def setUp(self):
         self.folder = pathlib.Path(tempfile.mkdtemp(prefix="hexcheck-web-"))
         self.downloads = self.folder / "downloads"
         self.downloads.mkdir()
         self.files = 0
-        self.driver = start_browser(self.downloads, self.folder / "profile")
+        self.driver = start_browser(self.downloads, self.folder / "profile", self.LANGUAGES)
         self.driver.set_script_timeout(PATIENCE)
         self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
         self.addCleanup(self.driver.quit)
@@ -719,9 +724,9 @@ class ScreenTest(PageTest):
         for end in fits["ends"]:
             self.assertLessEqual(end, fits["right"])
         self.assertEqual(fits["flagsBelow"], 2)
-        # After the check the report is in view.
+        # After the check the report is in view (scrolled to a whole pixel, its top may be a part of one above).
         top = self.driver.execute_script("return document.getElementById('result').getBoundingClientRect().top")
-        self.assertTrue(0 <= top < 200, top)
+        self.assertTrue(-1 < top < 200, top)
 
     def test_a_line_typed_on_a_phone_shows_its_check_value_beside_it(self):
         self.use_phone()
@@ -814,6 +819,130 @@ class ScreenTest(PageTest):
                                        .map((v) => [v.id, v.nodes.map((n) => n.target.join(' '))])),
                           (e) => done(String(e)));""")
                     self.assertEqual(found, [])
+
+
+# What each language calls a few of the page's texts, and a message of the checker's.
+SPOKEN = {
+    "en": {"check-text": "Check the listing", "save": "Save result.txt",
+           "message": "ASM.txt:2: byte value 1A9 does not fit in a byte", "counts": "1 record"},
+    "de": {"check-text": "Listing prüfen", "save": "result.txt speichern",
+           "message": "ASM.txt:2: Wert 1A9 passt nicht in ein Byte", "counts": "1 Datenzeile"},
+    "fr": {"check-text": "Vérifier le listing", "save": "Enregistrer result.txt",
+           "message": "ASM.txt:2: la valeur 1A9 ne tient pas dans un octet",
+           "counts": "1 ligne de données"},
+}
+
+# The page's own texts, each text node but the names, marks and the person's listing and report.
+PAGE_TEXTS = """
+    const skipped = 'script, pre, #editor, #report, #problem-list, #cursor-line, [translate=no]';
+    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    const texts = [];
+    for (let node = walker.nextNode(); node !== null; node = walker.nextNode()) {
+      const text = node.data.trim().replace(/\\s+/g, ' ');
+      if (text === '' || node.parentElement.closest(skipped) !== null) continue;
+      if (/^(hexcheck|ASM\\.txt|result\\.txt|[#F?\\u2716])$/.test(text)) continue;
+      texts.push(text);
+    }
+    for (const element of document.querySelectorAll('[aria-label]'))
+      texts.push(element.getAttribute('aria-label'));
+    return texts;"""
+
+
+class LanguageTest(PageTest):
+    """The page in the browser's language, German and French, or in the one chosen on it."""
+
+    def start_in(self, languages):
+        """Starts the page anew in a browser whose preferred languages are `languages`."""
+        self.driver.quit()
+        self.driver = start_browser(self.downloads, self.folder / f"profile-{languages}", languages)
+        self.addCleanup(self.driver.quit)
+        page = self.folder / "hexcheck-web.html"
+        self.driver.get(page.resolve().as_uri())
+        self.driver.get_log("performance")
+
+    def wait_for_run(self, start):
+        # The status is in the page's language: the busy box says when the check is over.
+        self.driver.execute_script("document.getElementById('status').textContent = ''")
+        start()
+        self.wait_until(lambda: self.text("status") and self.element("busy").get_property("hidden"),
+                        "the outcome of the check in its status")
+
+    def expect_spoken(self, language):
+        spoken = SPOKEN[language]
+        self.assertEqual(self.driver.execute_script("return document.documentElement.lang"), language)
+        self.assertEqual(self.element("language").get_property("value"), language)
+        for id in ["check-text", "save"]:
+            self.assertEqual(self.text(id), spoken[id])
+
+    def test_the_page_follows_the_browsers_preferred_languages(self):
+        english = self.driver.execute_script(PAGE_TEXTS)
+        for languages, language in [("de-DE,de,en", "de"), ("fr-CA,en", "fr"), ("es-ES,fr", "fr"),
+                                    ("es-ES,es", "en"), ("de-AT", "de")]:
+            with self.subTest(languages):
+                self.start_in(languages)
+                self.expect_spoken(language)
+                texts = self.driver.execute_script(PAGE_TEXTS)
+                self.assertEqual(len(texts), len(english))
+                if language != "en":
+                    # Every text of the page is translated: none is left as the English one.
+                    untranslated = [e for e, t in zip(english, texts) if e == t]
+                    self.assertEqual(untranslated, [])
+
+    def test_a_run_speaks_the_language_and_its_report_does_not(self):
+        listing = b"0300: 01\r\n0308: 1A9\r\n"
+        reports = {}
+        for languages, language in [("en-US", "en"), ("de-DE", "de"), ("fr-FR", "fr")]:
+            with self.subTest(language):
+                self.start_in(languages)
+                self.check_file(listing)
+                spoken = SPOKEN[language]
+                self.assertEqual(self.alert(), spoken["message"])
+                self.assertIn(spoken["counts"], self.text("counts"))
+                reports[language] = self.save()
+                # The editor's line checker speaks it too.
+                self.set_listing("0300: 1A9")
+                self.wait_until(
+                    lambda: self.text("cursor-line").endswith(spoken["message"][len("ASM.txt:2: "):]),
+                    "the caret line's message in its language")
+        self.assertEqual(reports["de"], reports["en"])
+        self.assertEqual(reports["fr"], reports["en"])
+        self.assertEqual(reports["en"], run_native(listing)[3])
+
+    def test_the_language_chosen_on_the_page_is_kept(self):
+        self.start_in("de-DE,de")
+        self.expect_spoken("de")
+        Select(self.element("language")).select_by_value("fr")
+        self.expect_spoken("fr")
+        self.check_file(b"0300: 1A9\r\n")
+        self.assertEqual(self.alert(), "ASM.txt:1: la valeur 1A9 ne tient pas dans un octet")
+        self.reload()
+        self.expect_spoken("fr")
+        Select(self.element("language")).select_by_value("en")
+        self.expect_spoken("en")
+        self.reload()
+        self.expect_spoken("en")
+
+    def test_no_serious_accessibility_violation_in_either_language(self):
+        axe = pathlib.Path(ARGS.axe).read_text()
+        for languages in ["de-DE", "fr-FR"]:
+            self.start_in(languages)
+            for size in ["desktop", "phone"]:
+                with self.subTest(f"{languages}, {size}"):
+                    if size == "phone":
+                        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                            "width": 390, "height": 844, "deviceScaleFactor": 1, "mobile": True})
+                    self.element("listing-text").send_keys("0300: 01\n0308: 1A9")
+                    self.check_file(numbered_listing(40, {10: "8B 8B a9", 30: "1A9"}, jump_at=20))
+                    self.driver.execute_script(axe)
+                    found = self.driver.execute_async_script("""
+                        const done = arguments[arguments.length - 1];
+                        axe.run(document, { resultTypes: ['violations'] }).then(
+                          (r) => done(r.violations.filter((v) => ['serious', 'critical'].includes(v.impact))
+                                       .map((v) => [v.id, v.nodes.map((n) => n.target.join(' '))])),
+                          (e) => done(String(e)));""")
+                    self.assertEqual(found, [])
+                    width = self.driver.execute_script("return document.documentElement.scrollWidth")
+                    self.assertLessEqual(width, 390 if size == "phone" else 1100)
 
 
 def large_listing(lines):

@@ -20,10 +20,82 @@ namespace {
 namespace fs = std::filesystem;
 using hexcheck_test::AwaitExit;
 using hexcheck_test::OpenInheritable;
+using hexcheck_test::QuotedArgument;
 using hexcheck_test::ReadFile;
 using hexcheck_test::StandardHandles;
 using hexcheck_test::StartProgram;
 using hexcheck_test::WriteFile;
+
+/// What the programs say in the interface language the tests run in: English,
+/// or the language HEXCHECK_TEST_LANGUAGE names ("de", "fr"), whose runs make
+/// the system speak it (tests/CMakeLists.txt).
+struct InterfaceTexts {
+  LANGID language;
+  const wchar_t* usage;                // the usage's first line
+  const wchar_t* whereMessagesAppear;  // as the usage says it
+  const wchar_t* unexpectedBefore;     // the usage error, before the argument
+  const wchar_t* unexpectedAfter;      // and after it, where the box shows the usage
+  const wchar_t* seeHelp;              // what the console's usage error adds
+  const wchar_t* howToStart;           // what the box says instead of taking a file
+  const wchar_t* lookedIn;             // before the folder of a missing listing
+  const wchar_t* byteTooLarge;         // the message of a failing line
+  const wchar_t* sameFile;             // after "result.txt: " where it is the listing
+  const wchar_t* lineFeed;             // the message of a failing line joined by a lone LF
+};
+
+const InterfaceTexts kInterfaceTexts[] = {
+    {LANG_ENGLISH, L"usage: hexcheckw [-h | --help | --version]\n", L"one message in a message box",
+     L"unexpected argument '", L"'", L" (see 'hexcheck --help')",
+     L"hexcheckw.exe takes no file or folder. To check a listing, copy hexcheckw.exe into the "
+     L"folder that holds its ASM.txt and start it there, or make a shortcut to hexcheckw.exe "
+     L"whose \"Start in\" is that folder and start the shortcut.",
+     L"looked in ", L"ASM.txt:3: byte value 1A9 does not fit in a byte",
+     L"is the same file as ASM.txt",
+     L"ASM.txt:2: byte value 10308 does not fit in a byte (the line holds a line feed; in a "
+     L"file whose first line ends with CR, only CR and CR LF end a line)"},
+    {LANG_GERMAN, L"Aufruf: hexcheckw [-h | --help | --version]\n",
+     L"eine Meldung in einem Meldungsfenster", L"unerwartetes Argument \u201E", L"\u201C",
+     L" (siehe \u201Ehexcheck --help\u201C)",
+     L"hexcheckw.exe nimmt keine Datei und keinen Ordner an. Um ein Listing zu pr\u00FCfen, "
+     L"kopieren Sie hexcheckw.exe in den Ordner mit dessen ASM.txt und starten es dort, oder "
+     L"legen Sie eine Verkn\u00FCpfung zu hexcheckw.exe an, deren Feld \u201EAusf\u00FChren "
+     L"in\u201C dieser Ordner ist, und starten Sie die Verkn\u00FCpfung.",
+     L"gesucht in ", L"ASM.txt:3: Wert 1A9 passt nicht in ein Byte",
+     L"ist dieselbe Datei wie ASM.txt",
+     L"ASM.txt:2: Wert 10308 passt nicht in ein Byte (die Zeile enth\u00E4lt einen "
+     L"Zeilenvorschub LF; in einer Datei, deren erste Zeile mit CR endet, beenden nur CR und CR "
+     L"LF eine Zeile)"},
+    {LANG_FRENCH, L"usage : hexcheckw [-h | --help | --version]\n",
+     L"un message dans une bo\u00EEte de message", L"argument inattendu \u00AB ", L" \u00BB",
+     L" (voir \u00AB hexcheck --help \u00BB)",
+     L"hexcheckw.exe ne prend ni fichier ni dossier. Pour v\u00E9rifier un listing, copiez "
+     L"hexcheckw.exe dans le dossier de son ASM.txt et lancez-le l\u00E0, ou cr\u00E9ez un "
+     L"raccourci vers hexcheckw.exe dont le champ \u00AB D\u00E9marrer dans \u00BB est ce "
+     L"dossier, puis lancez le raccourci.",
+     L"cherch\u00E9 dans ", L"ASM.txt:3: la valeur 1A9 ne tient pas dans un octet",
+     L"est le m\u00EAme fichier que ASM.txt",
+     L"ASM.txt:2: la valeur 10308 ne tient pas dans un octet (la ligne contient un saut de "
+     L"ligne LF ; dans un fichier dont la premi\u00E8re ligne finit par CR, seuls CR et CR LF "
+     L"terminent une ligne)"},
+};
+
+/// The texts of the language the test runs in; fails the test where the system speaks another.
+const InterfaceTexts& Texts() {
+  const char* wanted = std::getenv("HEXCHECK_TEST_LANGUAGE");
+  LANGID language = !wanted                       ? LANG_ENGLISH
+                    : std::string(wanted) == "de" ? LANG_GERMAN
+                    : std::string(wanted) == "fr" ? LANG_FRENCH
+                                                  : LANG_NEUTRAL;
+  const InterfaceTexts* texts = &kInterfaceTexts[0];
+  for (const InterfaceTexts& t : kInterfaceTexts) {
+    if (t.language == language)
+      texts = &t;
+  }
+  EXPECT_EQ(texts->language, language) << "no texts for HEXCHECK_TEST_LANGUAGE=" << wanted;
+  EXPECT_EQ(PRIMARYLANGID(::GetUserDefaultUILanguage()), language)
+      << "the system's interface language is not the one the test is for";
+  return *texts;
+}
 
 // Wine needs a few seconds to start a program when the machine is busy.
 constexpr DWORD kBoxTimeoutMs = 30000;
@@ -229,6 +301,12 @@ std::wstring Widened(const std::string& text) {
   return wide;
 }
 
+/// What the programs say after "hexcheck: " where `dir` holds no ASM.txt.
+std::wstring MissingListingMessage(const fs::path& dir) {
+  return L"ASM.txt: " + Widened(hexcheck_test::MissingFileReason()) + L" (" + Texts().lookedIn +
+         fs::canonical(dir).wstring() + L")";
+}
+
 /// `text` as UTF-8, for the test's own messages.
 std::string Printable(const std::wstring& text) {
   int length = static_cast<int>(text.size());
@@ -260,9 +338,9 @@ std::wstring ConsoleText(HANDLE console, COORD from, COORD to, SHORT width) {
 }
 
 /// What the console build shows on a console of its own: started in `dir`
-/// with `args` (quoted by the caller), standard error a console whose code
-/// page is the system's OEM one, as in a command prompt, and its standard
-/// input and output the null device.
+/// with `args` (quoted by the caller), standard error (and with
+/// `outputToo` standard output) a console whose code page is the system's OEM
+/// one, as in a command prompt, and its other standard handles the null device.
 struct ConsoleRun {
   std::wstring shown;  // what the console shows, rows joined by line ends
   int status = -1;
@@ -292,7 +370,7 @@ std::wstring AsConsoleRows(std::wstring_view text, SHORT width) {
   return rows;
 }
 
-ConsoleRun RunOnAConsole(const std::wstring& args, const fs::path& dir) {
+ConsoleRun RunOnAConsole(const std::wstring& args, const fs::path& dir, bool outputToo = false) {
   ConsoleRun run;
   // One console for the test's runs, made once: under wine a process that
   // leaves a console that another one used is ended.
@@ -317,7 +395,7 @@ ConsoleRun RunOnAConsole(const std::wstring& args, const fs::path& dir) {
   CONSOLE_SCREEN_BUFFER_INFO before{}, after{};
   if (console != INVALID_HANDLE_VALUE && null != INVALID_HANDLE_VALUE &&
       ::GetConsoleScreenBufferInfo(console, &before)) {
-    const StandardHandles standard{null, null, console};
+    const StandardHandles standard{null, outputToo ? console : null, console};
     PROCESS_INFORMATION process;
     if (StartProgram(fs::absolute(HEXCHECK_PATH), args, dir, &standard, process)) {
       run.status = AwaitExit(process, kExitTimeoutMs);
@@ -397,21 +475,17 @@ TEST_F(WindowProgramTest, FailuresShowTheConsoleMessageInAnErrorBox) {
     std::wstring message;  // empty: the missing listing's, which names the folder
     std::string reportAfter;
   } cases[] = {
-      {"a failing line", badLine, OldReport::kPlain,
-       L"ASM.txt:3: byte value 1A9 does not fit in a byte",
+      {"a failing line", badLine, OldReport::kPlain, Texts().byteTooLarge,
        "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n"},
       {"a failing line with a line feed", "TITLE\r0300: 01\n0308: 01 1A9\r\n", OldReport::kNone,
-       L"ASM.txt:2: byte value 10308 does not fit in a byte (the line holds a line feed; in a "
-       L"file whose first line ends with CR, only CR and CR LF end a line)",
-       ""},
+       Texts().lineFeed, ""},
       {"a failing line of a file whose lines end with LF", "TITLE\n0300: 01\n0308: 01 1A9\n",
-       OldReport::kPlain, L"ASM.txt:3: byte value 1A9 does not fit in a byte",
-       "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n"},
+       OldReport::kPlain, Texts().byteTooLarge, "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n"},
       {"a missing listing", "", OldReport::kPlain, L"", oldReport},
       {"a report another program holds open", badLine, OldReport::kHeldOpen,
        L"result.txt: " + Widened(hexcheck_test::SystemReason(ERROR_SHARING_VIOLATION)), oldReport},
       {"a report that is the listing", badLine, OldReport::kLinkedToListing,
-       L"result.txt: is the same file as ASM.txt", badLine},
+       L"result.txt: " + std::wstring(Texts().sameFile), badLine},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -433,7 +507,7 @@ TEST_F(WindowProgramTest, FailuresShowTheConsoleMessageInAnErrorBox) {
       }
     }
     const auto messageIn = [&](const fs::path& dir) {
-      return c.message.empty() ? Widened(hexcheck_test::MissingListingMessage(dir)) : c.message;
+      return c.message.empty() ? MissingListingMessage(dir) : c.message;
     };
     ExpectBox(L"", true, messageIn(windowDir_));
     EXPECT_EQ(status_, 1);
@@ -454,8 +528,8 @@ TEST_F(WindowProgramTest, VersionAndHelpShowAnInformationBox) {
 
   WindowRun help = RunWindowProgram(L"--help", windowDir_);
   ASSERT_TRUE(help.showedBox);
-  EXPECT_EQ(help.box.text.rfind(L"usage: hexcheckw [-h | --help | --version]\n", 0), 0u);
-  EXPECT_NE(help.box.text.find(L"one message in a message box"), std::wstring::npos);
+  EXPECT_EQ(help.box.text.rfind(Texts().usage, 0), 0u) << Printable(help.box.text);
+  EXPECT_NE(help.box.text.find(Texts().whereMessagesAppear), std::wstring::npos);
   // Paragraphs that the box lays out itself: no line breaks inside a sentence.
   for (std::size_t start = 0, end = 0; end != help.box.text.npos; start = end + 1) {
     end = help.box.text.find(L'\n', start);
@@ -468,15 +542,19 @@ TEST_F(WindowProgramTest, VersionAndHelpShowAnInformationBox) {
 }
 
 // The euro sign is 0x80 in the ANSI code page: the box shows it only if the
-// argument's bytes are converted from that code page, not taken one by one.
-TEST_F(WindowProgramTest, UnknownArgumentShowsTheUsageInAnErrorBox) {
+// argument's bytes are converted from that code page, not taken one by one. A
+// listing dropped on the program is such an argument: the box says how to start it.
+TEST_F(WindowProgramTest, UnknownArgumentShowsHowToStartAndTheUsageInAnErrorBox) {
   WriteListings("0300: 01\r\n");
-  for (const std::wstring& argument : {std::wstring(L"-x"), std::wstring(L"-\u20AC")}) {
+  const std::wstring dropped = fs::absolute(windowDir_ / "ASM.txt").wstring();
+  for (const std::wstring& argument :
+       {std::wstring(L"-x"), std::wstring(L"-\u20AC"), QuotedArgument(dropped)}) {
     WindowRun run = RunWindowProgram(argument, windowDir_);
     ASSERT_TRUE(run.showedBox);
     EXPECT_EQ(run.box.title, L"hexcheck");
-    EXPECT_EQ(run.box.text.rfind(L"unexpected argument '" + argument +
-                                     L"'\n\nusage: hexcheckw [-h | --help | --version]\n",
+    const std::wstring shown = argument == QuotedArgument(dropped) ? dropped : argument;
+    EXPECT_EQ(run.box.text.rfind(Texts().unexpectedBefore + shown + Texts().unexpectedAfter +
+                                     L"\n\n" + Texts().howToStart + L"\n\n" + Texts().usage,
                                  0),
               0u)
         << Printable(run.box.text);
@@ -497,18 +575,26 @@ TEST_F(WindowProgramTest, ConsoleShowsMessagesInTheCharactersTheyWereWrittenIn) 
   ConsoleRun missing = RunOnAConsole(L"", dir_);
   EXPECT_EQ(missing.status, 1);
   // Longer than a console's row, with the folder's name.
-  EXPECT_EQ(
-      missing.shown,
-      AsConsoleRows(L"hexcheck: " + Widened(hexcheck_test::MissingListingMessage(dir_)) + L"\n",
-                    missing.width))
+  EXPECT_EQ(missing.shown,
+            AsConsoleRows(L"hexcheck: " + MissingListingMessage(dir_) + L"\n", missing.width))
       << Printable(missing.shown);
 
   // The argument's é is E9 in the ANSI code pages of western Europe, a Θ or a
   // Ú in their OEM ones.
   ConsoleRun unexpected = RunOnAConsole(L"-\u00E9", dir_);
   EXPECT_EQ(unexpected.status, 2);
-  EXPECT_EQ(unexpected.shown, L"hexcheck: unexpected argument '-\u00E9' (see 'hexcheck --help')\n")
+  EXPECT_EQ(unexpected.shown, L"hexcheck: " + std::wstring(Texts().unexpectedBefore) + L"-\u00E9" +
+                                  Texts().unexpectedAfter + Texts().seeHelp + L"\n")
       << Printable(unexpected.shown);
+
+  // The usage on standard output, in the language's letters too.
+  ConsoleRun help = RunOnAConsole(L"--help", dir_, true);
+  EXPECT_EQ(help.status, 0);
+  hexcheck_test::RunResult written = Run({"--help"});
+  EXPECT_EQ(help.shown, AsConsoleRows(Widened(written.out), help.width)) << Printable(help.shown);
+  if (Texts().language != LANG_ENGLISH) {  // whose usage has letters beyond ASCII
+    EXPECT_NE(help.shown.find_first_of(L"\u00E4\u00F6\u00FC\u00E9\u00E8"), std::wstring::npos);
+  }
 }
 
 }  // namespace
