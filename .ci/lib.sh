@@ -54,6 +54,21 @@ check_hardening() {
     { echo "hardening-check: not every program above is hardened" >&2; return 1; }
 }
 
+# The oldest glibc the packages install with: 2.35, Ubuntu 22.04's (Debian 12 has 2.36).
+glibc_floor=2.35
+
+# Fails where the program needs a glibc symbol version newer than the floor:
+# the loader would refuse to start it there.
+check_glibc_floor() {
+  local program=$1 needed newer
+  needed=$(readelf -V -W "$program" | grep -o 'Name: GLIBC_[0-9.]*' | sed 's/.*GLIBC_//' | sort -uV)
+  [ -n "$needed" ] || { echo "check_glibc_floor: $program needs no glibc version" >&2; return 1; }
+  newer=$(printf '%s\n' "$glibc_floor" $needed | sort -uV | awk -v floor="$glibc_floor" 'after; $0 == floor {after = 1}')
+  [ -z "$newer" ] ||
+    { echo "check_glibc_floor: $program needs glibc" $newer "(at most $glibc_floor)" >&2; return 1; }
+  echo "check_glibc_floor: $program needs at most glibc $(tail -n 1 <<<"$needed")"
+}
+
 # The version, from the one place it is written: project() in CMakeLists.txt.
 hexcheck_version() {
   sed -n 's/^project(hexcheck VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt

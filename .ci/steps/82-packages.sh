@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Debian packages and RPMs that the dist step left in build/dist/, as they would be
 # published: each .deb lintian-clean and each RPM rpmlint-clean, their programs hardened and for
-# their processor, the arm64 package depending on the target's libraries, each RPM holding its
-# .deb's files, and the installed README linking only files installed beside it.
+# their processor and needing no glibc newer than Ubuntu 22.04's, the arm64 package depending on
+# the target's libraries, each RPM holding its .deb's files, and the installed README linking
+# only files installed beside it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/lib.sh
@@ -60,6 +61,10 @@ for target in amd64:x86_64:x86-64 arm64:aarch64:'ARM aarch64'; do
   program=$work/$arch/usr/bin/hexcheck
   file "$program" | grep -q "$machine" || { echo "82-packages: $deb holds $(file "$program")" >&2; exit 1; }
   check_hardening "$program"
+  check_glibc_floor "$program"
+  libc_version=$(sed -n 's/.*\(^\|, \)libc6 (>= \([^)]*\)).*/\2/p' <<<"$depends")
+  dpkg --compare-versions "$libc_version" le "$glibc_floor" ||
+    { echo "82-packages: $deb: Depends: $depends: libc6 newer than $glibc_floor" >&2; exit 1; }
   echo "82-packages: $deb is for $arch, hardened, and depends on $depends"
 
   rpm -qpil "$rpm_file"
