@@ -249,21 +249,6 @@ TEST_F(EndToEndTest, BellThatCannotBeWrittenIsAFailure) {
 }
 
 #ifndef _WIN32
-/// Opens the FIFO at `path` for writing once a reader has it open: -1 when
-/// none comes within `patience`.
-int OpenFifoForWriting(const fs::path& path, std::chrono::seconds patience) {
-  auto deadline = std::chrono::steady_clock::now() + patience;
-  for (;;) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) {
-      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-      return fd;
-    }
-    if (errno != ENXIO || std::chrono::steady_clock::now() > deadline)
-      return -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-}
 
 // A closed terminal or the out-of-memory killer stops a run where it stands:
 // what it leaves must be the new report's beginning, never the rest of an old
@@ -287,7 +272,7 @@ TEST_F(EndToEndTest, KilledRunLeavesOnlyABeginningOfTheNewReport) {
 
   pid_t pid = StartInBackground();
   ASSERT_GT(pid, 0);
-  int feed = OpenFifoForWriting(Listing(), std::chrono::seconds(60));
+  int feed = hexcheck_test::OpenFifoForWriting(Listing(), std::chrono::seconds(60));
   bool fed = feed >= 0 && hexcheck_test::WriteAllTo(feed, listing);
   // The report buffer holds less than the new report: wait for its first write.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
