@@ -16,7 +16,10 @@
 #   HEXCHECK_DIST_TESTS  OFF makes the files without running the tests
 #   HEXCHECK_DIST_JOBS   jobs for each build and its tests (CMAKE_BUILD_PARALLEL_LEVEL, or
 #                        the processors)
+#   HEXCHECK_CONTACT, HEXCHECK_HOMEPAGE  who answers for the packages and their home page
+#                        (cmake/Publisher.cmake), handed to each build; unset, a local build
 option(HEXCHECK_DIST_TESTS "Run each build's tests before packaging it" ON)
+include(${CMAKE_CURRENT_LIST_DIR}/Publisher.cmake)
 cmake_host_system_information(RESULT jobs QUERY NUMBER_OF_LOGICAL_CORES)
 if(DEFINED ENV{CMAKE_BUILD_PARALLEL_LEVEL})
   set(jobs $ENV{CMAKE_BUILD_PARALLEL_LEVEL})
@@ -139,7 +142,9 @@ function(hexcheck_dist_build name preset)
   set(dir ${PROJECT_BINARY_DIR}/${name})
   set(env ${run} ${arg_ENV})
   set(commands
-    COMMAND ${env} ${CMAKE_COMMAND} -S ${source} --preset ${preset} -B ${dir} ${arg_CONFIGURE}
+    COMMAND ${env} ${CMAKE_COMMAND} -S ${source} --preset ${preset} -B ${dir}
+            -DHEXCHECK_CONTACT=${HEXCHECK_CONTACT} -DHEXCHECK_HOMEPAGE=${HEXCHECK_HOMEPAGE}
+            ${arg_CONFIGURE}
     COMMAND ${env} ${CMAKE_COMMAND} --build ${dir} --parallel ${jobs})
   if(HEXCHECK_DIST_TESTS)
     if(arg_BEFORE_TESTS)
@@ -189,6 +194,7 @@ add_custom_target(dist ALL
   COMMAND ${run} ${CMAKE_COMMAND} -DBUILDS=${PROJECT_BINARY_DIR} -DDIST=${dist_dir}
           -DSOURCE=${source} -DVERSION=${PROJECT_VERSION} -DCOMMIT=${commit} -DEPOCH=${epoch}
           -DGIT=${HEXCHECK_GIT} "-DTOOLS=${buildinfo_tools}"
+          -DCONTACT=${HEXCHECK_CONTACT} -DHOMEPAGE=${HEXCHECK_HOMEPAGE}
           -P ${source}/cmake/DistCollect.cmake
   WORKING_DIRECTORY ${source}
   COMMENT "The release files in ${dist_dir}"

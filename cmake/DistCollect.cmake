@@ -1,5 +1,5 @@
 # cmake -DBUILDS=... -DDIST=build/dist -DSOURCE=... -DVERSION=... -DCOMMIT=... -DEPOCH=...
-#       [-DGIT=git] -DTOOLS=name=path;... -P DistCollect.cmake
+#       [-DGIT=git] -DTOOLS=name=path;... [-DCONTACT=...] [-DHOMEPAGE=...] -P DistCollect.cmake
 # The last step of the dist build (cmake/Dist.cmake): puts the packages and
 # the page its builds made into DIST, beside the source tarball, BUILDINFO and
 # SHA256SUMS; fails, naming it, where a build left out a file.
@@ -39,6 +39,17 @@ endif()
 # The tools that made the files, each with its first line of --version and
 # the Debian package and version it came from.
 set(info "hexcheck ${VERSION}\ncommit ${COMMIT}\nSOURCE_DATE_EPOCH ${EPOCH}\n")
+# The settings that go into the packages' bytes (cmake/Packaging.cmake).
+if(CONTACT)
+  string(APPEND info "HEXCHECK_CONTACT ${CONTACT}\n")
+else()
+  string(APPEND info "HEXCHECK_CONTACT (unset: a local build)\n")
+endif()
+if(HOMEPAGE)
+  string(APPEND info "HEXCHECK_HOMEPAGE ${HOMEPAGE}\n")
+else()
+  string(APPEND info "HEXCHECK_HOMEPAGE (unset)\n")
+endif()
 if(EXISTS /etc/os-release)
   file(STRINGS /etc/os-release system REGEX "^PRETTY_NAME=")
   string(REGEX REPLACE "^PRETTY_NAME=\"?([^\"]*)\"?$" "\\1" system "${system}")

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The release: `cmake --workflow --preset dist` in two clones of this commit, in folders of
-# different names, one after the other; the second in another time zone, with another umask and
-# locale, and without running the tests the first ran. Every file in their build/dist/ must be
-# the same, byte for byte (diffoscope shows where not), the list of files the one a release
-# publishes, and the ZIP must hold the web page. The first run's files are left in build/dist/
-# for the steps after this one, which check what the files hold.
+# different names, one after the other, both with CI's contact and home page; the second in
+# another time zone, with another umask and locale, and without running the tests the first ran.
+# Every file in their build/dist/ must be the same, byte for byte (diffoscope shows where not),
+# the list of files the one a release publishes, and the ZIP must hold the web page. The first
+# run's files are left in build/dist/ for the steps after this one, which check what they hold.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/lib.sh
@@ -27,10 +27,13 @@ for clone in "$first" "$second"; do
 done
 
 start=$(date +%s)
-(cd "$first" && umask 022 && TZ=UTC LC_ALL=C cmake --workflow --preset dist)
+publisher=(-DHEXCHECK_CONTACT="$ci_contact" -DHEXCHECK_HOMEPAGE="$ci_homepage")
+(cd "$first" && umask 022 && export TZ=UTC LC_ALL=C &&
+  cmake --preset dist "${publisher[@]}" >/dev/null && cmake --workflow --preset dist)
 middle=$(date +%s)
 (cd "$second" && umask 077 && export TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 LANG=C.UTF-8 &&
-  cmake --preset dist -DHEXCHECK_DIST_TESTS=OFF >/dev/null && cmake --workflow --preset dist)
+  cmake --preset dist "${publisher[@]}" -DHEXCHECK_DIST_TESTS=OFF >/dev/null &&
+  cmake --workflow --preset dist)
 end=$(date +%s)
 echo "80-dist: the first run took $((middle - start)) s, the second (no tests) $((end - middle)) s"
 
@@ -69,6 +72,9 @@ grep -q "<meta name=\"generator\" content=\"hexcheck $version\">" "$first/build/
   { echo "80-dist: hexcheck-web.html does not name version $version" >&2; exit 1; }
 grep -qx "hexcheck $version" "$first/build/dist/BUILDINFO" ||
   { echo "80-dist: BUILDINFO does not name version $version" >&2; exit 1; }
+grep -qxF "HEXCHECK_CONTACT $ci_contact" "$first/build/dist/BUILDINFO" &&
+  grep -qxF "HEXCHECK_HOMEPAGE $ci_homepage" "$first/build/dist/BUILDINFO" ||
+  { echo "80-dist: BUILDINFO does not record the contact and the home page" >&2; exit 1; }
 echo "80-dist: build/dist/ holds every release file, the ZIP the web page"
 
 rm -rf build/dist

@@ -35,6 +35,13 @@ for target in amd64:x86_64:x86-64 arm64:aarch64:'ARM aarch64'; do
   dpkg-deb -c "$deb"
   [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ]
   dpkg-deb -f "$deb" Section | grep -qx utils
+  [ "$(dpkg-deb -f "$deb" Maintainer)" = "$ci_contact" ] &&
+    [ "$(dpkg-deb -f "$deb" Homepage)" = "$ci_homepage" ] ||
+    { echo "82-packages: $deb does not name the contact and the home page it was given" >&2; exit 1; }
+  if dpkg-deb -f "$deb" Description | grep -q 'local build'; then
+    echo "82-packages: $deb, built with a contact, calls itself a local build" >&2
+    exit 1
+  fi
   depends=$(dpkg-deb -f "$deb" Depends)
   # Each a versioned package of the target, libc6 among them; not the tool chain's
   # (libc6-arm64-cross) nor qualified (libc6:arm64).
@@ -69,6 +76,8 @@ for target in amd64:x86_64:x86-64 arm64:aarch64:'ARM aarch64'; do
 
   rpm -qpil "$rpm_file"
   [ "$(rpm -qp --qf '%{ARCH}' "$rpm_file")" = "$rpm_arch" ]
+  [ "$(rpm -qp --qf '%{PACKAGER}|%{URL}' "$rpm_file")" = "$ci_contact|$ci_homepage" ] ||
+    { echo "82-packages: $rpm_file does not name the contact and the home page it was given" >&2; exit 1; }
   if [ "$(rpm_files "$rpm_file")" != "$(deb_files "$deb")" ]; then
     printf '82-packages: %s holds\n%s\nand %s\n%s\n' "$rpm_file" "$(rpm_files "$rpm_file")" \
       "$deb" "$(deb_files "$deb")" >&2
