@@ -28,12 +28,18 @@ std::string Usage() {
          "rings when the run is done.\n"
          "\n"
          "Exit status: 0 done, 1 failure (one message " +
-         MainMod::kWhereMessagesAppear + "), 2 usage error.\n";
+         MainMod::kWhereMessagesAppear +
+         "), 2 usage error.\n"
+         "\n"
+         "Every rule and message is in the manual: " +
+         MainMod::kWhereTheManualIs + ".\n";
 }
 
-// -h too: people try it first.
+// -h too: people try it first; and the system's own way, as /? on Windows.
 bool IsHelp(const char* arg) {
-  return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0;
+  const char* system = MainMod::kSystemHelpOption;
+  return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0 ||
+         (system != nullptr && std::strcmp(arg, system) == 0);
 }
 
 }  // namespace

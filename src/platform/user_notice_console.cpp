@@ -9,6 +9,14 @@ namespace MainMod {
 
 const char kProgramName[] = "hexcheck";
 const char kWhereMessagesAppear[] = "on standard error";
+#ifdef _WIN32
+// Windows has no man: the ZIP holds the manual as a web page.
+const char kWhereTheManualIs[] = "hexcheck.html, in the ZIP's folder";
+const char* const kSystemHelpOption = "/?";
+#else
+const char kWhereTheManualIs[] = "man hexcheck";
+const char* const kSystemHelpOption = nullptr;
+#endif
 
 namespace {
 

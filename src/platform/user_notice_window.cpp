@@ -11,6 +11,8 @@ namespace MainMod {
 
 const char kProgramName[] = "hexcheckw";
 const char kWhereMessagesAppear[] = "in a message box";
+const char kWhereTheManualIs[] = "hexcheck.html, in the ZIP's folder";
+const char* const kSystemHelpOption = "/?";
 
 namespace {
 

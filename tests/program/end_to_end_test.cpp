@@ -326,14 +326,26 @@ TEST_F(EndToEndTest, ReportThatIsADeviceOrAPipeTakesTheReport) {
 
 TEST_F(EndToEndTest, HelpAndVersionOpenNoFile) {
   Result help = Run({"--help"});
-  const Result shortHelp = Run({"-h"});
-  EXPECT_EQ(shortHelp.status, help.status);
-  EXPECT_EQ(shortHelp.out, help.out);
-  EXPECT_EQ(shortHelp.err, help.err);
+  // Windows' own programs answer /? too.
+#ifdef _WIN32
+  const char* const otherHelps[] = {"-h", "/?"};
+  const std::string manual = "hexcheck.html, in the ZIP's folder";
+#else
+  const char* const otherHelps[] = {"-h"};
+  const std::string manual = "man hexcheck";
+#endif
+  for (const char* other : otherHelps) {
+    const Result otherHelp = Run({other});
+    EXPECT_EQ(otherHelp.status, help.status) << other;
+    EXPECT_EQ(otherHelp.out, help.out) << other;
+    EXPECT_EQ(otherHelp.err, help.err) << other;
+  }
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("usage: hexcheck", 0), 0u);
   EXPECT_NE(help.out.find("ASM.txt"), std::string::npos);
   EXPECT_NE(help.out.find("result.txt"), std::string::npos);
+  EXPECT_TRUE(help.out.ends_with("\n\nEvery rule and message is in the manual: " + manual + ".\n"))
+      << help.out;
   EXPECT_EQ(help.err, "");
   // Broken at spaces to fit 80 columns, and nowhere else.
   std::string joined;
@@ -363,6 +375,9 @@ TEST_F(EndToEndTest, OtherArgumentsAreUsageErrors) {
   } cases[] = {
       {{"-x"}, "-x"},           {{"ASM.txt"}, "ASM.txt"}, {{"--help", "--version"}, "--version"},
       {{"-v", "--help"}, "-v"}, {{"-h", "-h"}, "-h"},     {{"-H"}, "-H"},
+#ifndef _WIN32
+      {{"/?"}, "/?"},
+#endif
   };
   for (const Case& c : cases) {
     Result result = Run(c.args);
