@@ -91,8 +91,10 @@ foreach(tool_package
     x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64
     x86_64-w64-mingw32-ld:binutils-mingw-w64-x86-64
     wine:wine wineserver:wine wine64:wine64 Xvfb:xvfb localedef:locales
-    # The web page, its tests in Chromium (npm fetches their axe-core).
-    emcc:emscripten node:nodejs npm:npm chromium:chromium chromedriver:chromium-driver
+    # The web page, its tests in Chromium (npm fetches their axe-core). emcc compiles with
+    # Debian 12's LLVM 14 and binaryen, and runs its JavaScript tools with node.
+    emcc:emscripten clang-14:clang-14 wasm-ld-14:lld-14 wasm-opt:binaryen
+    node:nodejs npm:npm chromium:chromium chromedriver:chromium-driver
     # The ZIP's times.
     strip-nondeterminism:strip-nondeterminism)
   string(REPLACE ":" ";" tool_package ${tool_package})
@@ -113,7 +115,12 @@ endif()
 
 # BUILDINFO names the tools that shape the files' bytes, the ones that only run the tests not.
 set(recorded g++ ld aarch64-linux-gnu-g++ aarch64-linux-gnu-ld x86_64-w64-mingw32-g++-posix
-    x86_64-w64-mingw32-ld emcc node dpkg dpkg-shlibdeps rpmbuild gzip mandoc strip-nondeterminism)
+    x86_64-w64-mingw32-ld emcc clang-14 wasm-ld-14 wasm-opt node dpkg dpkg-shlibdeps rpmbuild
+    gzip mandoc strip-nondeterminism)
+# emcc runs the node that EM_NODE_JS names, where it is set, instead of the one on the PATH.
+if(DEFINED ENV{EM_NODE_JS})
+  list(TRANSFORM tool_paths REPLACE "^node=.*" "node=$ENV{EM_NODE_JS}")
+endif()
 set(buildinfo_tools "cmake=${CMAKE_COMMAND}")
 if(HEXCHECK_GIT)
   list(APPEND buildinfo_tools "git=${HEXCHECK_GIT}")
