@@ -10,6 +10,7 @@
 #   hexcheck-web.html                the web page
 #   BUILDINFO                        the versions of the tools that made them
 #   SHA256SUMS                       the files' checksums, for sha256sum -c
+#   SHA256SUMS.asc                   its signature, where HEXCHECK_SIGNING_KEY names a key
 # Every time in them is SOURCE_DATE_EPOCH, the commit's time, so that the same
 # commit built elsewhere gives the same bytes. It installs nothing: a missing
 # tool stops the configure step with the Debian package that has it.
@@ -18,8 +19,12 @@
 #                        the processors)
 #   HEXCHECK_CONTACT, HEXCHECK_HOMEPAGE  who answers for the packages and their home page
 #                        (cmake/Publisher.cmake), handed to each build; unset, a local build
+#   HEXCHECK_SIGNING_KEY a GnuPG key (its fingerprint) to sign SHA256SUMS with, into
+#                        SHA256SUMS.asc; none by default
 option(HEXCHECK_DIST_TESTS "Run each build's tests before packaging it" ON)
 include(${CMAKE_CURRENT_LIST_DIR}/Publisher.cmake)
+set(HEXCHECK_SIGNING_KEY "" CACHE STRING
+    "GnuPG key to sign SHA256SUMS with, into SHA256SUMS.asc; none where empty")
 cmake_host_system_information(RESULT jobs QUERY NUMBER_OF_LOGICAL_CORES)
 if(DEFINED ENV{CMAKE_BUILD_PARALLEL_LEVEL})
   set(jobs $ENV{CMAKE_BUILD_PARALLEL_LEVEL})
@@ -113,6 +118,20 @@ if(missing)
           "  apt-get install --no-install-recommends ${missing_packages}")
 endif()
 
+# The key is looked for now, before an hour of builds, in the keyring of GNUPGHOME or ~/.gnupg.
+set(HEXCHECK_DIST_GPG "")
+if(HEXCHECK_SIGNING_KEY)
+  find_program(HEXCHECK_DIST_GPG gpg)
+  if(NOT HEXCHECK_DIST_GPG)
+    message(FATAL_ERROR "gpg (Debian package gnupg) signs SHA256SUMS with ${HEXCHECK_SIGNING_KEY}")
+  endif()
+  execute_process(COMMAND ${HEXCHECK_DIST_GPG} --batch --list-secret-keys ${HEXCHECK_SIGNING_KEY}
+                  RESULT_VARIABLE failed OUTPUT_QUIET ERROR_QUIET)
+  if(failed)
+    message(FATAL_ERROR "GnuPG has no secret key ${HEXCHECK_SIGNING_KEY} to sign SHA256SUMS with")
+  endif()
+endif()
+
 # BUILDINFO names the tools that shape the files' bytes, the ones that only run the tests not.
 set(recorded g++ ld aarch64-linux-gnu-g++ aarch64-linux-gnu-ld x86_64-w64-mingw32-g++-posix
     x86_64-w64-mingw32-ld emcc clang-14 wasm-ld-14 wasm-opt node dpkg dpkg-shlibdeps rpmbuild
@@ -202,6 +221,7 @@ add_custom_target(dist ALL
           -DSOURCE=${source} -DVERSION=${PROJECT_VERSION} -DCOMMIT=${commit} -DEPOCH=${epoch}
           -DGIT=${HEXCHECK_GIT} "-DTOOLS=${buildinfo_tools}"
           -DCONTACT=${HEXCHECK_CONTACT} -DHOMEPAGE=${HEXCHECK_HOMEPAGE}
+          -DGPG=${HEXCHECK_DIST_GPG} -DSIGNING_KEY=${HEXCHECK_SIGNING_KEY}
           -P ${source}/cmake/DistCollect.cmake
   WORKING_DIRECTORY ${source}
   COMMENT "The release files in ${dist_dir}"
