@@ -25,7 +25,8 @@ mkdir -m 700 "$keyring"
 trap 'GNUPGHOME=$keyring gpgconf --kill gpg-agent; rm -rf "$work"' EXIT
 GNUPGHOME=$keyring gpg --batch --quiet --passphrase '' \
   --quick-generate-key 'hexcheck test release <test-release@example.org>' ed25519 sign never
-key=$(GNUPGHOME=$keyring gpg --batch --with-colons --list-secret-keys | awk -F: '$1 == "fpr" {print $10; exit}')
+key=$(GNUPGHOME=$keyring gpg --batch --with-colons --list-secret-keys |
+  awk -F: '$1 == "fpr" {print $10; exit}')
 first=$work/first/hexcheck
 second=$work/second-folder/hexcheck-elsewhere
 for clone in "$first" "$second"; do
