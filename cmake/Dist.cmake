@@ -119,7 +119,7 @@ if(missing)
 endif()
 
 # The key is looked for now, before an hour of builds, in the keyring of GNUPGHOME or ~/.gnupg.
-set(HEXCHECK_DIST_GPG "")
+set(signer "")
 if(HEXCHECK_SIGNING_KEY)
   find_program(HEXCHECK_DIST_GPG gpg)
   if(NOT HEXCHECK_DIST_GPG)
@@ -130,6 +130,7 @@ if(HEXCHECK_SIGNING_KEY)
   if(failed)
     message(FATAL_ERROR "GnuPG has no secret key ${HEXCHECK_SIGNING_KEY} to sign SHA256SUMS with")
   endif()
+  set(signer ${HEXCHECK_DIST_GPG})
 endif()
 
 # BUILDINFO names the tools that shape the files' bytes, the ones that only run the tests not.
@@ -221,7 +222,7 @@ add_custom_target(dist ALL
           -DSOURCE=${source} -DVERSION=${PROJECT_VERSION} -DCOMMIT=${commit} -DEPOCH=${epoch}
           -DGIT=${HEXCHECK_GIT} "-DTOOLS=${buildinfo_tools}"
           -DCONTACT=${HEXCHECK_CONTACT} -DHOMEPAGE=${HEXCHECK_HOMEPAGE}
-          -DGPG=${HEXCHECK_DIST_GPG} -DSIGNING_KEY=${HEXCHECK_SIGNING_KEY}
+          -DGPG=${signer} -DSIGNING_KEY=${HEXCHECK_SIGNING_KEY}
           -P ${source}/cmake/DistCollect.cmake
   WORKING_DIRECTORY ${source}
   COMMENT "The release files in ${dist_dir}"
