@@ -3,7 +3,7 @@
 # published: each .deb lintian-clean and each RPM rpmlint-clean, their programs hardened and for
 # their processor and needing no glibc newer than Ubuntu 22.04's, the arm64 package depending on
 # the target's libraries, each RPM holding its .deb's files, and the installed README linking
-# only files installed beside it.
+# only files installed beside it and starting with using the program.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/lib.sh
@@ -99,3 +99,12 @@ for link in $links; do
     { echo "82-packages: the installed README links $link, which the package does not hold" >&2; exit 1; }
 done
 echo "82-packages: the installed README links only files installed beside it:" $links
+# Whoever reads it there has the program: it starts with using it, and names the manual as read.
+first_heading=$(grep -m 1 '^## ' "$docs/README.md")
+[ "$first_heading" = '## Using it' ] ||
+  { echo "82-packages: the installed README starts with $first_heading" >&2; exit 1; }
+if grep -n 'hexcheck\.1\.in\|examples/' "$docs/README.md"; then
+  echo "82-packages: the installed README names files of the source by their paths there" >&2
+  exit 1
+fi
+echo "82-packages: the installed README starts with using the program"
