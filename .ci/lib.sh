@@ -26,14 +26,20 @@ lint_deb() {
 
 # Fails unless rpmlint, told of the package by packaging/rpmlint.toml, finds
 # neither an error nor a warning in the RPM beyond what it cannot know here:
-#   E: no-signature               the packages are signed by whoever publishes them
+#   E: no-signature               the RPMs are not signed: SHA256SUMS.asc signs their checksums
 #   W: invalid-license MIT        Debian's rpmlint has no list of licenses (MIT is SPDX's name)
 #   W: no-manual-page-for-binary  rpmlint 2.4 takes the page's section for its name;
 #                                 accepted only where the package holds the page
+#   W: no-url-tag                 a local build names no home page (HEXCHECK_HOMEPAGE unset);
+#                                 accepted only where the package says it is one
 lint_rpm() {
   local rpm_file=$1 output left accepted='E: no-signature|W: invalid-license MIT'
   if rpm -qpl "$rpm_file" | grep -qx /usr/share/man/man1/hexcheck.1.gz; then
     accepted+='|W: no-manual-page-for-binary hexcheck'
+  fi
+  if [ "$(rpm -qp --qf '%{URL}' "$rpm_file")" = '(none)' ] &&
+    rpm -qp --qf '%{DESCRIPTION}' "$rpm_file" | grep -q 'This is a local build'; then
+    accepted+='|W: no-url-tag'
   fi
   output=$(rpmlint -c packaging/rpmlint.toml "$rpm_file" 2>&1) || true
   echo "$output"
@@ -52,6 +58,26 @@ lint_rpm() {
 check_hardening() {
   hardening-check --nocfprotection "$@" ||
     { echo "hardening-check: not every program above is hardened" >&2; return 1; }
+}
+
+# What CI publishes its test releases as (HEXCHECK_CONTACT, HEXCHECK_HOMEPAGE): no one's, as
+# example.org is reserved, and not a local build's, so that the packages must carry them.
+ci_contact='hexcheck test release <test-release@example.org>'
+ci_homepage='https://hexcheck.example.org/'
+
+# The oldest glibc the packages install with: 2.35, Ubuntu 22.04's (Debian 12 has 2.36).
+glibc_floor=2.35
+
+# Fails where the program needs a glibc symbol version newer than the floor:
+# the loader would refuse to start it there.
+check_glibc_floor() {
+  local program=$1 needed newer
+  needed=$(readelf -V -W "$program" | grep -o 'Name: GLIBC_[0-9.]*' | sed 's/.*GLIBC_//' | sort -uV)
+  [ -n "$needed" ] || { echo "check_glibc_floor: $program needs no glibc version" >&2; return 1; }
+  newer=$(printf '%s\n' "$glibc_floor" $needed | sort -uV | awk -v floor="$glibc_floor" 'after; $0 == floor {after = 1}')
+  [ -z "$newer" ] ||
+    { echo "check_glibc_floor: $program needs glibc" $newer "(at most $glibc_floor)" >&2; return 1; }
+  echo "check_glibc_floor: $program needs at most glibc $(tail -n 1 <<<"$needed")"
 }
 
 # The version, from the one place it is written: project() in CMakeLists.txt.

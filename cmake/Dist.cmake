@@ -10,6 +10,7 @@
 #   hexcheck-web.html                the web page
 #   BUILDINFO                        the versions of the tools that made them
 #   SHA256SUMS                       the files' checksums, for sha256sum -c
+#   SHA256SUMS.asc                   its signature, where HEXCHECK_SIGNING_KEY names a key
 # Every time in them is SOURCE_DATE_EPOCH, the commit's time, so that the same
 # commit built elsewhere gives the same bytes. It installs nothing and needs no
 # network: a missing tool stops the configure step with the Debian package that
@@ -18,7 +19,14 @@
 #   HEXCHECK_DIST_TESTS  OFF makes the files without running the tests
 #   HEXCHECK_DIST_JOBS   jobs for each build and its tests (CMAKE_BUILD_PARALLEL_LEVEL, or
 #                        the processors)
+#   HEXCHECK_CONTACT, HEXCHECK_HOMEPAGE  who answers for the packages and their home page
+#                        (cmake/Publisher.cmake), handed to each build; unset, a local build
+#   HEXCHECK_SIGNING_KEY a GnuPG key (its fingerprint) to sign SHA256SUMS with, into
+#                        SHA256SUMS.asc; none by default
 option(HEXCHECK_DIST_TESTS "Run each build's tests before packaging it" ON)
+include(${CMAKE_CURRENT_LIST_DIR}/Publisher.cmake)
+set(HEXCHECK_SIGNING_KEY "" CACHE STRING
+    "GnuPG key to sign SHA256SUMS with, into SHA256SUMS.asc; none where empty")
 cmake_host_system_information(RESULT jobs QUERY NUMBER_OF_LOGICAL_CORES)
 if(DEFINED ENV{CMAKE_BUILD_PARALLEL_LEVEL})
   set(jobs $ENV{CMAKE_BUILD_PARALLEL_LEVEL})
@@ -90,8 +98,10 @@ foreach(tool_package
     x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64
     x86_64-w64-mingw32-ld:binutils-mingw-w64-x86-64
     wine:wine wineserver:wine wine64:wine64 Xvfb:xvfb localedef:locales
-    # The web page, its tests in Chromium (npm takes their axe-core from its cache).
-    emcc:emscripten node:nodejs npm:npm chromium:chromium chromedriver:chromium-driver
+    # The web page, its tests in Chromium (npm takes their axe-core from its cache). emcc
+    # compiles with Debian 12's LLVM 14 and binaryen, and runs its JavaScript tools with node.
+    emcc:emscripten clang-14:clang-14 wasm-ld-14:lld-14 wasm-opt:binaryen
+    node:nodejs npm:npm chromium:chromium chromedriver:chromium-driver
     # The ZIP's times.
     strip-nondeterminism:strip-nondeterminism)
   string(REPLACE ":" ";" tool_package ${tool_package})
@@ -136,9 +146,29 @@ if(HEXCHECK_DIST_TESTS)
   set(axe_core -DHEXCHECK_AXE_CORE=${axe_packages}/node_modules/axe-core)
 endif()
 
+# The key is looked for now, before an hour of builds, in the keyring of GNUPGHOME or ~/.gnupg.
+set(signer "")
+if(HEXCHECK_SIGNING_KEY)
+  find_program(HEXCHECK_DIST_GPG gpg)
+  if(NOT HEXCHECK_DIST_GPG)
+    message(FATAL_ERROR "gpg (Debian package gnupg) signs SHA256SUMS with ${HEXCHECK_SIGNING_KEY}")
+  endif()
+  execute_process(COMMAND ${HEXCHECK_DIST_GPG} --batch --list-secret-keys ${HEXCHECK_SIGNING_KEY}
+                  RESULT_VARIABLE failed OUTPUT_QUIET ERROR_QUIET)
+  if(failed)
+    message(FATAL_ERROR "GnuPG has no secret key ${HEXCHECK_SIGNING_KEY} to sign SHA256SUMS with")
+  endif()
+  set(signer ${HEXCHECK_DIST_GPG})
+endif()
+
 # BUILDINFO names the tools that shape the files' bytes, the ones that only run the tests not.
 set(recorded g++ ld aarch64-linux-gnu-g++ aarch64-linux-gnu-ld x86_64-w64-mingw32-g++-posix
-    x86_64-w64-mingw32-ld emcc node dpkg dpkg-shlibdeps rpmbuild gzip mandoc strip-nondeterminism)
+    x86_64-w64-mingw32-ld emcc clang-14 wasm-ld-14 wasm-opt node dpkg dpkg-shlibdeps rpmbuild
+    gzip mandoc strip-nondeterminism)
+# emcc runs the node that EM_NODE_JS names, where it is set, instead of the one on the PATH.
+if(DEFINED ENV{EM_NODE_JS})
+  list(TRANSFORM tool_paths REPLACE "^node=.*" "node=$ENV{EM_NODE_JS}")
+endif()
 set(buildinfo_tools "cmake=${CMAKE_COMMAND}")
 if(HEXCHECK_GIT)
   list(APPEND buildinfo_tools "git=${HEXCHECK_GIT}")
@@ -168,7 +198,9 @@ function(hexcheck_dist_build name preset)
   set(dir ${PROJECT_BINARY_DIR}/${name})
   set(env ${run} ${arg_ENV})
   set(commands
-    COMMAND ${env} ${CMAKE_COMMAND} -S ${source} --preset ${preset} -B ${dir} ${arg_CONFIGURE}
+    COMMAND ${env} ${CMAKE_COMMAND} -S ${source} --preset ${preset} -B ${dir}
+            -DHEXCHECK_CONTACT=${HEXCHECK_CONTACT} -DHEXCHECK_HOMEPAGE=${HEXCHECK_HOMEPAGE}
+            ${arg_CONFIGURE}
     COMMAND ${env} ${CMAKE_COMMAND} --build ${dir} --parallel ${jobs})
   if(HEXCHECK_DIST_TESTS)
     if(arg_BEFORE_TESTS)
@@ -226,6 +258,8 @@ add_custom_target(dist ALL
   COMMAND ${run} ${CMAKE_COMMAND} -DBUILDS=${PROJECT_BINARY_DIR} -DDIST=${dist_dir}
           -DSOURCE=${source} -DVERSION=${PROJECT_VERSION} -DCOMMIT=${commit} -DEPOCH=${epoch}
           -DGIT=${HEXCHECK_GIT} "-DTOOLS=${buildinfo_tools}"
+          -DCONTACT=${HEXCHECK_CONTACT} -DHOMEPAGE=${HEXCHECK_HOMEPAGE}
+          -DGPG=${signer} -DSIGNING_KEY=${HEXCHECK_SIGNING_KEY}
           -P ${source}/cmake/DistCollect.cmake
   WORKING_DIRECTORY ${source}
   COMMENT "The release files in ${dist_dir}"

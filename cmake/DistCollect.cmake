@@ -1,8 +1,10 @@
 # cmake -DBUILDS=... -DDIST=build/dist -DSOURCE=... -DVERSION=... -DCOMMIT=... -DEPOCH=...
-#       [-DGIT=git] -DTOOLS=name=path;... -P DistCollect.cmake
+#       [-DGIT=git] -DTOOLS=name=path;... [-DCONTACT=...] [-DHOMEPAGE=...]
+#       [-DGPG=gpg -DSIGNING_KEY=key] -P DistCollect.cmake
 # The last step of the dist build (cmake/Dist.cmake): puts the packages and
 # the page its builds made into DIST, beside the source tarball, BUILDINFO and
-# SHA256SUMS; fails, naming it, where a build left out a file.
+# SHA256SUMS, signed into SHA256SUMS.asc with SIGNING_KEY where one is given;
+# fails, naming it, where a build left out a file.
 set(name hexcheck-${VERSION})
 set(made
   web/hexcheck-web.html
@@ -44,6 +46,17 @@ if(EXISTS /etc/os-release)
   string(REGEX REPLACE "^PRETTY_NAME=\"?([^\"]*)\"?$" "\\1" system "${system}")
   string(APPEND info "system ${system}\n")
 endif()
+# The settings that go into the packages' bytes (cmake/Publisher.cmake).
+if(CONTACT)
+  string(APPEND info "HEXCHECK_CONTACT ${CONTACT}\n")
+else()
+  string(APPEND info "HEXCHECK_CONTACT (unset: a local build)\n")
+endif()
+if(HOMEPAGE)
+  string(APPEND info "HEXCHECK_HOMEPAGE ${HOMEPAGE}\n")
+else()
+  string(APPEND info "HEXCHECK_HOMEPAGE (unset)\n")
+endif()
 string(APPEND info "\n")
 foreach(tool IN LISTS TOOLS)
   string(REGEX REPLACE "=.*" "" tool_name "${tool}")
@@ -84,3 +97,12 @@ foreach(file IN LISTS files)
 endforeach()
 file(WRITE ${DIST}/SHA256SUMS "${sums}")
 message(STATUS "In ${DIST}:\n${sums}")
+
+# The signature holds the time it was made, so it is the one file that differs
+# from run to run; it signs the list, which does not.
+if(SIGNING_KEY)
+  execute_process(COMMAND ${GPG} --batch --yes --armor --detach-sign --local-user ${SIGNING_KEY}
+                          --output ${DIST}/SHA256SUMS.asc ${DIST}/SHA256SUMS
+                  COMMAND_ERROR_IS_FATAL ANY)
+  message(STATUS "SHA256SUMS signed with ${SIGNING_KEY} into ${DIST}/SHA256SUMS.asc")
+endif()

@@ -25,21 +25,28 @@ if(WIN32)
     DEPENDS ${PROJECT_SOURCE_DIR}/man/hexcheck.1.in ${PROJECT_SOURCE_DIR}/cmake/ManualToHtml.cmake
     VERBATIM)
   add_custom_target(manual-html ALL DEPENDS ${manual_html})
+  # The web page, built with Emscripten in a build of its own: `cmake --workflow --preset dist`
+  # hands it over, so that the published ZIP holds it; a ZIP made without it has no page.
+  set(HEXCHECK_WEB_PAGE "" CACHE FILEPATH "hexcheck-web.html to put in the ZIP beside the programs")
   # The source README starts with building on Linux and links files that the
   # ZIP does not hold: the person who unzips it gets a README.txt of its own,
-  # with Windows line ends.
+  # with Windows line ends, that names only what the ZIP holds.
+  set(windows_readme_in ${PROJECT_SOURCE_DIR}/packaging/windows-README.txt.in)
+  file(READ ${windows_readme_in} windows_readme_text)
+  if(NOT HEXCHECK_WEB_PAGE)
+    string(REGEX REPLACE "\n  hexcheck-web\.html [^\n]*(\n                     [^\n]*)*" ""
+           windows_readme_text "${windows_readme_text}")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${windows_readme_in})
   set(windows_readme ${PROJECT_BINARY_DIR}/README.txt)
-  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows-README.txt.in ${windows_readme} @ONLY
-                 NEWLINE_STYLE CRLF)
+  file(CONFIGURE OUTPUT ${windows_readme} CONTENT "${windows_readme_text}" @ONLY
+       NEWLINE_STYLE CRLF)
   # Notepad opens a file by its extension, and before Windows 10 shows LF-only line ends as one line.
   set(windows_license ${PROJECT_BINARY_DIR}/LICENSE.txt)
   configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${windows_license} @ONLY NEWLINE_STYLE CRLF)
   install(TARGETS hexcheck hexcheckw RUNTIME DESTINATION .)
   install(FILES ${windows_readme} ${windows_license} ${PROJECT_SOURCE_DIR}/examples/ASM.txt
                 ${manual_html} DESTINATION .)
-  # The web page, built with Emscripten in a build of its own: `cmake --workflow --preset dist`
-  # hands it over, so that the published ZIP holds it; a ZIP made without it has no page.
-  set(HEXCHECK_WEB_PAGE "" CACHE FILEPATH "hexcheck-web.html to put in the ZIP beside the programs")
   if(HEXCHECK_WEB_PAGE)
     install(FILES ${HEXCHECK_WEB_PAGE} DESTINATION .)
   endif()

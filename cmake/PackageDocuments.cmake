@@ -194,8 +194,10 @@ hexcheck_gzip(${PROJECT_BINARY_DIR}/man/hexcheck.1)
 
 # README.md links files of the source that no package holds (docs/, man/) and
 # shows pictures from docs/. Installed, a link to a file installed beside it
-# points there, one to another file of the source becomes its text, and a
-# picture its description; links into the page itself and to the web stay.
+# points there, under that file's name where the link showed the path; the
+# manual's source becomes `man hexcheck`, a link to another file of the source
+# its text, and a picture its description; links into the page itself and to
+# the web stay.
 file(READ ${PROJECT_SOURCE_DIR}/README.md readme)
 set(installed_as_examples/ASM.txt ASM.txt)
 set(installed_as_LICENSE copyright)
@@ -211,13 +213,43 @@ foreach(link IN LISTS links)
     continue()
   elseif(picture)
     set(plain "*${text}*")
+  elseif(target STREQUAL "man/hexcheck.1.in")
+    set(plain "`man hexcheck`")
   elseif(DEFINED installed_as_${target})
-    set(plain "[${text}](${installed_as_${target}})")
+    set(installed ${installed_as_${target}})
+    if(text STREQUAL target)
+      set(text ${installed})
+    elseif(text STREQUAL "`${target}`")
+      set(text "`${installed}`")
+    endif()
+    set(plain "[${text}](${installed})")
   else()
     set(plain "${text} (in the source)")
   endif()
   string(REPLACE "${link}" "${plain}" readme "${readme}")
 endforeach()
+# Pictures given as HTML, for their width, become their descriptions too.
+string(REGEX REPLACE "<img src=\"docs/[^\"]*\"[^>]* alt=\"([^\"]*)\">" "*\\1*" readme "${readme}")
+
+# Whoever reads the installed README has the program: using it comes first,
+# building and installing it after the reference, before "More".
+function(hexcheck_find_heading heading out)
+  string(FIND "${readme}" "\n## ${heading}\n" position)
+  if(position LESS 0)
+    message(FATAL_ERROR "README.md has no heading \"## ${heading}\"")
+  endif()
+  set(${out} ${position} PARENT_SCOPE)
+endfunction()
+hexcheck_find_heading("Quick start" building)
+hexcheck_find_heading("Using it" using)
+hexcheck_find_heading("More" more)
+math(EXPR building_length "${using} - ${building}")
+math(EXPR using_length "${more} - ${using}")
+string(SUBSTRING "${readme}" 0 ${building} introduction)
+string(SUBSTRING "${readme}" ${building} ${building_length} building_text)
+string(SUBSTRING "${readme}" ${using} ${using_length} using_text)
+string(SUBSTRING "${readme}" ${more} -1 more_text)
+set(readme "${introduction}${using_text}${building_text}${more_text}")
 file(WRITE ${HEXCHECK_DOCUMENTS_DIR}/README.md "${readme}")
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${PROJECT_SOURCE_DIR}/README.md)

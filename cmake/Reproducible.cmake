@@ -1,7 +1,9 @@
 # The same bytes from the same source, wherever and whenever it is built: no
-# path of the source or build folder in a program (__FILE__, debug information),
-# and no time stamp in a Windows program's header. Not for Debug builds, whose
-# debugger then finds the sources by their full paths.
+# path of the source or build folder in a program with debug information, and
+# no time stamp in a Windows program's header where SOURCE_DATE_EPOCH, which
+# the linker would take instead, is unset (.ci/steps/54-same-bytes-elsewhere.sh
+# fails without either). Not for Debug builds, whose debugger then finds the
+# sources by their full paths.
 if(CMAKE_BUILD_TYPE STREQUAL "Debug")
   return()
 endif()

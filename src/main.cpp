@@ -36,12 +36,17 @@ std::string Usage() {
          "\n\n" +
          Message("Exit status: 0 done, 1 failure (one message %s), 2 usage error.",
                  {Translated(MainMod::kWhereMessagesAppear)}) +
+         "\n\n" +
+         Message("Every rule and message is in the manual: %s.",
+                 {Translated(MainMod::kWhereTheManualIs)}) +
          "\n";
 }
 
-// -h too: people try it first.
+// -h too: people try it first; and the system's own way, as /? on Windows.
 bool IsHelp(const char* arg) {
-  return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0;
+  const char* system = MainMod::kSystemHelpOption;
+  return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0 ||
+         (system != nullptr && std::strcmp(arg, system) == 0);
 }
 
 }  // namespace

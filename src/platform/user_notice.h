@@ -23,6 +23,13 @@ extern const char kProgramName[];
 /// Where a failure's message appears, for the usage text; in English, for Translated.
 extern const char* const kWhereMessagesAppear;
 
+/// Where the manual is on this system, for the usage text.
+extern const char* const kWhereTheManualIs;
+
+/// How this system's own programs are asked for help beside -h and --help
+/// ("/?" on Windows), or nullptr.
+extern const char* const kSystemHelpOption;
+
 /// Shows `text`, the answer to --help or --version: paragraphs of one line
 /// each, which a console breaks to its width and a box lays out itself.
 /// Returns the exit status:

@@ -10,6 +10,14 @@ namespace MainMod {
 
 const char kProgramName[] = "hexcheck";
 const char* const kWhereMessagesAppear = MessageId("on standard error");
+#ifdef _WIN32
+// Windows has no man: the ZIP holds the manual as a web page.
+const char* const kWhereTheManualIs = MessageId("hexcheck.html, in the ZIP's folder");
+const char* const kSystemHelpOption = "/?";
+#else
+const char* const kWhereTheManualIs = "man hexcheck";  // a command: never translated
+const char* const kSystemHelpOption = nullptr;
+#endif
 
 namespace {
 

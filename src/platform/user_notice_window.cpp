@@ -12,6 +12,8 @@ namespace MainMod {
 
 const char kProgramName[] = "hexcheckw";
 const char* const kWhereMessagesAppear = MessageId("in a message box");
+const char* const kWhereTheManualIs = MessageId("hexcheck.html, in the ZIP's folder");
+const char* const kSystemHelpOption = "/?";
 
 namespace {
 

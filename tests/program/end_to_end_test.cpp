@@ -249,21 +249,6 @@ TEST_F(EndToEndTest, BellThatCannotBeWrittenIsAFailure) {
 }
 
 #ifndef _WIN32
-/// Opens the FIFO at `path` for writing once a reader has it open: -1 when
-/// none comes within `patience`.
-int OpenFifoForWriting(const fs::path& path, std::chrono::seconds patience) {
-  auto deadline = std::chrono::steady_clock::now() + patience;
-  for (;;) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) {
-      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-      return fd;
-    }
-    if (errno != ENXIO || std::chrono::steady_clock::now() > deadline)
-      return -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-}
 
 // A closed terminal or the out-of-memory killer stops a run where it stands:
 // what it leaves must be the new report's beginning, never the rest of an old
@@ -287,7 +272,7 @@ TEST_F(EndToEndTest, KilledRunLeavesOnlyABeginningOfTheNewReport) {
 
   pid_t pid = StartInBackground();
   ASSERT_GT(pid, 0);
-  int feed = OpenFifoForWriting(Listing(), std::chrono::seconds(60));
+  int feed = hexcheck_test::OpenFifoForWriting(Listing(), std::chrono::seconds(60));
   bool fed = feed >= 0 && hexcheck_test::WriteAllTo(feed, listing);
   // The report buffer holds less than the new report: wait for its first write.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -341,14 +326,26 @@ TEST_F(EndToEndTest, ReportThatIsADeviceOrAPipeTakesTheReport) {
 
 TEST_F(EndToEndTest, HelpAndVersionOpenNoFile) {
   Result help = Run({"--help"});
-  const Result shortHelp = Run({"-h"});
-  EXPECT_EQ(shortHelp.status, help.status);
-  EXPECT_EQ(shortHelp.out, help.out);
-  EXPECT_EQ(shortHelp.err, help.err);
+  // Windows' own programs answer /? too.
+#ifdef _WIN32
+  const char* const otherHelps[] = {"-h", "/?"};
+  const std::string manual = "hexcheck.html, in the ZIP's folder";
+#else
+  const char* const otherHelps[] = {"-h"};
+  const std::string manual = "man hexcheck";
+#endif
+  for (const char* other : otherHelps) {
+    const Result otherHelp = Run({other});
+    EXPECT_EQ(otherHelp.status, help.status) << other;
+    EXPECT_EQ(otherHelp.out, help.out) << other;
+    EXPECT_EQ(otherHelp.err, help.err) << other;
+  }
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("usage: hexcheck", 0), 0u);
   EXPECT_NE(help.out.find("ASM.txt"), std::string::npos);
   EXPECT_NE(help.out.find("result.txt"), std::string::npos);
+  EXPECT_TRUE(help.out.ends_with("\n\nEvery rule and message is in the manual: " + manual + ".\n"))
+      << help.out;
   EXPECT_EQ(help.err, "");
   // Broken at spaces to fit 80 columns, and nowhere else.
   std::string joined;
@@ -378,6 +375,9 @@ TEST_F(EndToEndTest, OtherArgumentsAreUsageErrors) {
   } cases[] = {
       {{"-x"}, "-x"},           {{"ASM.txt"}, "ASM.txt"}, {{"--help", "--version"}, "--version"},
       {{"-v", "--help"}, "-v"}, {{"-h", "-h"}, "-h"},     {{"-H"}, "-H"},
+#ifndef _WIN32
+      {{"/?"}, "/?"},
+#endif
   };
   for (const Case& c : cases) {
     Result result = Run(c.args);

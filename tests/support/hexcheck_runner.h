@@ -7,6 +7,7 @@
 #include <sys/types.h>
 #endif
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -45,6 +46,10 @@ std::string SystemReason(unsigned long error);
 /// Writes all of `bytes` to `fd`, through short writes and signals; false
 /// once that fails, as when the reader has gone.
 bool WriteAllTo(int fd, std::string_view bytes);
+
+/// Opens the FIFO at `path` for writing once a reader has it open: -1 when
+/// none comes within `patience`.
+int OpenFifoForWriting(const std::filesystem::path& path, std::chrono::seconds patience);
 #endif
 
 #ifndef _WIN32

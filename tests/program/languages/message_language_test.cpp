@@ -217,13 +217,16 @@ TEST_F(MessageLanguageTest, UsageInEachLanguage) {
     const Environment& environment;
     const char* usage;
     const char* whereMessagesAppear;
+    const char* manual;  // the usage's last paragraph
   } const kLanguages[] = {
       {kEnglish, "usage: hexcheck [-h | --help | --version]\n\nReads the listing",
-       "(one message on standard error)"},
+       "(one message on standard error)", "Every rule and message is in the manual: man hexcheck."},
       {kGerman, "Aufruf: hexcheck [-h | --help | --version]\n\nLiest das Listing",
-       "(eine Meldung auf der Standardfehlerausgabe)"},
+       "(eine Meldung auf der Standardfehlerausgabe)",
+       "Alle Regeln und Meldungen stehen im Handbuch: man hexcheck."},
       {kFrench, "usage : hexcheck [-h | --help | --version]\n\nLit le listing",
-       "(un message sur la sortie d'erreur standard)"},
+       "(un message sur la sortie d'erreur standard)",
+       "Toutes les règles et tous les messages sont dans le manuel : man hexcheck."},
   };
   for (const auto& language : kLanguages) {
     SetLanguageEnvironment(language.environment);
@@ -234,6 +237,9 @@ TEST_F(MessageLanguageTest, UsageInEachLanguage) {
     std::string joined = result.out;
     ReplaceAll(joined, "\n", " ");
     EXPECT_NE(joined.find(language.whereMessagesAppear), joined.npos) << result.out;
+    const std::string manual = std::string(language.manual) + " ";
+    EXPECT_EQ(joined.substr(joined.size() - std::min(joined.size(), manual.size())), manual)
+        << result.out;
     for (std::size_t start = 0, end; (end = result.out.find('\n', start)) != result.out.npos;
          start = end + 1)
       EXPECT_LE(end - start, 79u) << result.out.substr(start, end - start);

@@ -536,8 +536,19 @@ TEST_F(WindowProgramTest, VersionAndHelpShowAnInformationBox) {
     std::wstring line = help.box.text.substr(start, end - start);
     EXPECT_TRUE(line.empty() || line.ends_with(L".") || line.ends_with(L"]")) << Printable(line);
   }
+  EXPECT_TRUE(help.box.text.ends_with(
+      L"\n\nEvery rule and message is in the manual: hexcheck.html, in the ZIP's folder."))
+      << Printable(help.box.text);
   EXPECT_TRUE(help.box.informationIcon);
   EXPECT_EQ(help.status, 0);
+  // As Windows' own programs, /? asks for it too.
+  for (const wchar_t* other : {L"-h", L"/?"}) {
+    WindowRun otherHelp = RunWindowProgram(other, windowDir_);
+    ASSERT_TRUE(otherHelp.showedBox) << Printable(other);
+    EXPECT_EQ(otherHelp.box.text, help.box.text) << Printable(other);
+    EXPECT_TRUE(otherHelp.box.informationIcon);
+    EXPECT_EQ(otherHelp.status, 0);
+  }
   EXPECT_FALSE(fs::exists(WindowReport()));
 }
 
