@@ -41,6 +41,7 @@ struct InterfaceTexts {
   const wchar_t* byteTooLarge;         // the message of a failing line
   const wchar_t* sameFile;             // after "result.txt: " where it is the listing
   const wchar_t* lineFeed;             // the message of a failing line joined by a lone LF
+  const wchar_t* manual;               // the usage's last paragraph, where the manual is
 };
 
 const InterfaceTexts kInterfaceTexts[] = {
@@ -52,7 +53,8 @@ const InterfaceTexts kInterfaceTexts[] = {
      L"looked in ", L"ASM.txt:3: byte value 1A9 does not fit in a byte",
      L"is the same file as ASM.txt",
      L"ASM.txt:2: byte value 10308 does not fit in a byte (the line holds a line feed; in a "
-     L"file whose first line ends with CR, only CR and CR LF end a line)"},
+     L"file whose first line ends with CR, only CR and CR LF end a line)",
+     L"Every rule and message is in the manual: hexcheck.html, in the ZIP's folder."},
     {LANG_GERMAN, L"Aufruf: hexcheckw [-h | --help | --version]\n",
      L"eine Meldung in einem Meldungsfenster", L"unerwartetes Argument \u201E", L"\u201C",
      L" (siehe \u201Ehexcheck --help\u201C)",
@@ -64,7 +66,8 @@ const InterfaceTexts kInterfaceTexts[] = {
      L"ist dieselbe Datei wie ASM.txt",
      L"ASM.txt:2: Wert 10308 passt nicht in ein Byte (die Zeile enth\u00E4lt einen "
      L"Zeilenvorschub LF; in einer Datei, deren erste Zeile mit CR endet, beenden nur CR und CR "
-     L"LF eine Zeile)"},
+     L"LF eine Zeile)",
+     L"Alle Regeln und Meldungen stehen im Handbuch: hexcheck.html im Ordner der ZIP-Datei."},
     {LANG_FRENCH, L"usage : hexcheckw [-h | --help | --version]\n",
      L"un message dans une bo\u00EEte de message", L"argument inattendu \u00AB ", L" \u00BB",
      L" (voir \u00AB hexcheck --help \u00BB)",
@@ -76,7 +79,9 @@ const InterfaceTexts kInterfaceTexts[] = {
      L"est le m\u00EAme fichier que ASM.txt",
      L"ASM.txt:2: la valeur 10308 ne tient pas dans un octet (la ligne contient un saut de "
      L"ligne LF ; dans un fichier dont la premi\u00E8re ligne finit par CR, seuls CR et CR LF "
-     L"terminent une ligne)"},
+     L"terminent une ligne)",
+     L"Toutes les r\u00E8gles et tous les messages sont dans le manuel : hexcheck.html, dans le "
+     L"dossier du ZIP."},
 };
 
 /// The texts of the language the test runs in; fails the test where the system speaks another.
@@ -536,8 +541,7 @@ TEST_F(WindowProgramTest, VersionAndHelpShowAnInformationBox) {
     std::wstring line = help.box.text.substr(start, end - start);
     EXPECT_TRUE(line.empty() || line.ends_with(L".") || line.ends_with(L"]")) << Printable(line);
   }
-  EXPECT_TRUE(help.box.text.ends_with(
-      L"\n\nEvery rule and message is in the manual: hexcheck.html, in the ZIP's folder."))
+  EXPECT_TRUE(help.box.text.ends_with(std::wstring(L"\n\n") + Texts().manual))
       << Printable(help.box.text);
   EXPECT_TRUE(help.box.informationIcon);
   EXPECT_EQ(help.status, 0);
