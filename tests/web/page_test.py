@@ -389,8 +389,10 @@ class WorkbenchTest(PageTest):
         self.assertEqual(self.text("failing-lines").split("\n")[:4], [
             "  1697  " + lines[1696], "  1698  " + lines[1697], "  1699  " + lines[1698],
             "\u25b6 1700  3D10: 1A9"])
-        self.assertIn("stops at line 1,700: result.txt holds the 1,698 report lines before it",
-                      self.text("status"))
+        # Heard with the outcome: why, and the line itself.
+        self.assertIn("stops at line 1,700: byte value 1A9 does not fit in a byte. "
+                      "Line 1,700 reads \u201c3D10: 1A9\u201d. "
+                      "result.txt holds the 1,698 report lines before it.", self.text("status"))
         self.assertEqual(self.problems()[-1], ["Line 1,700 \u00b7 the check stops here", self.alert()])
         # The report's last line, the one before the failing line, is in view.
         self.assertEqual(self.current_report_line(in_window=False)[0], 1698)
@@ -426,6 +428,40 @@ class WorkbenchTest(PageTest):
         search.clear()
         search.send_keys("FFFF :", Keys.ENTER)
         self.assertEqual(self.text("search-note"), '"FFFF :" is not in result.txt.')
+
+    def test_the_first_of_two_failing_lines_is_where_the_check_stops(self):
+        listing = b"0300: 01\r\n0308: 1A9\r\n0310: 02\r\n0318: 4C00\r\n"
+        self.check_file(listing)
+        self.expect_as_native(listing)
+        self.assertIn("stops at line 2: byte value 1A9 does not fit in a byte. "
+                      "Line 2 reads \u201c0308: 1A9\u201d. result.txt holds the 1 report line before it.",
+                      self.text("status"))
+        self.assertEqual(self.text("failing-lines"), "  1  0300: 01\n\u25b6 2  0308: 1A9\n")
+        self.assertEqual(self.problems(), [["Line 2 \u00b7 the check stops here", self.alert()]])
+
+    def test_a_flagged_record_whose_address_breaks_the_run(self):
+        # Its flags stand on the line after the marker: one problem for each, both on its record.
+        listing = b"0300: 01\r\n0400: 8B 8B\r\n0408: 01\r\n"
+        self.check_file(listing)
+        self.expect_as_native(listing)
+        record = "0400 : 8B 8B 00 00 00 00 00 00 ($00) "
+        self.assertEqual(self.problems(), [
+            ["Line 2 \u00b7 report line 2 \u00b7 break after it", record],
+            ["Line 2 \u00b7 report line 2 \u00b7 flags", record + " {8x} {xB}"]])
+        self.assertEqual(self.text("counts"),
+                         '3 records \u00b7 1 break \u00b7 0 lines with "?" \u00b7 1 flagged line')
+        self.assertIn("2 problems", self.text("status"))
+
+    def test_find_again_goes_on_to_the_next_hit_and_round(self):
+        listing = b"0300: 8B 8B\r\n0308: 01\r\n0310: 8B 8B\r\n0318: 8B 8B\r\n"
+        self.check_file(listing)
+        search = self.element("search-text")
+        search.send_keys("{8x}")
+        for line in [1, 3, 4, 1]:
+            self.element("find-next").click()
+            self.assertEqual(self.current_report_line()[0], line)
+        self.element("find-previous").click()
+        self.assertEqual(self.current_report_line()[0], 4)
 
     def test_copy_hands_over_the_report_as_it_stands(self):
         listing = pathlib.Path(ARGS.example).read_bytes()
