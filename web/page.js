@@ -907,7 +907,7 @@
     again: false,
     timer: 0,
     shownLine: 0,  // a line brought into view from the report
-    putting: false,  // the page itself puts a text into the editor
+    undo: null,  // the text that Clear or a file replaced, until something is typed
   };
 
   function CountLines(text) {
@@ -1127,17 +1127,20 @@
 
   // Another tab kept its listing: this one's stays, unkept, until the person chooses.
   function OtherTabKept(theirs) {
+    const waiting = store.otherTab !== null;
     store.otherTab = theirs === textBox.value ? null : theirs;
     otherTabBox.hidden = store.otherTab === null;
     if (store.otherTab === null) {
       Keep();
       return;
     }
-    $("other-tab-note").textContent = theirs === ""
+    const note = $("other-tab-note");
+    note.textContent = theirs === ""
       ? "Another tab of this page cleared its listing. This tab's listing is not kept until you choose."
       : `Another tab of this page kept a different listing (${Plural(CountLines(theirs), "line", "lines")}). ` +
         "This tab's listing is not kept until you choose.";
     store.kept = false;
+    if (!waiting) Say(note.textContent);
   }
 
   function ChooseListing(takeTheirs) {
@@ -1150,7 +1153,8 @@
   }
 
   function Typed() {
-    if (!editor.putting) undoButton.hidden = true;
+    editor.undo = null;
+    undoButton.hidden = true;
     editor.lines = CountLines(textBox.value);
     editor.shownLine = 0;
     DrawEditor();
@@ -1161,18 +1165,15 @@
     }, 60);
   }
 
-  // Puts `text` into the editor as one edit of its own, so that Ctrl+Z or
-  // Undo brings back what it replaced.
+  // Puts `text` into the editor; Undo, or Ctrl+Z before anything is typed,
+  // brings back what it replaced. The page keeps that text itself: the
+  // browser's own undo of a long text put in as an edit takes minutes.
   function PutIntoEditor(text, said) {
+    const replaced = textBox.value;
+    textBox.value = text;
+    Typed();
+    editor.undo = replaced;
     textBox.focus();
-    textBox.select();
-    editor.putting = true;
-    const put = document.execCommand(text === "" ? "delete" : "insertText", false, text);
-    if (!put || textBox.value !== text) {
-      textBox.value = text;
-      Typed();
-    }
-    editor.putting = false;
     textBox.setSelectionRange(0, 0);
     textBox.scrollTop = 0;
     editorNote.textContent = `${said} Undo, or Ctrl+Z in the editor, brings back what was there.`;
@@ -1180,11 +1181,11 @@
   }
 
   function Undo() {
+    if (editor.undo === null) return;
+    const text = editor.undo;
+    textBox.value = text;
+    Typed();
     textBox.focus();
-    editor.putting = true;
-    document.execCommand("undo");
-    editor.putting = false;
-    undoButton.hidden = true;
     editorNote.textContent = "";
   }
 
@@ -1283,6 +1284,14 @@
   });
 
   textBox.addEventListener("input", Typed);
+  textBox.addEventListener("keydown", (event) => {
+    const undoKey = (event.ctrlKey || event.metaKey) && !event.shiftKey && !event.altKey &&
+      event.key.toLowerCase() === "z";
+    if (undoKey && editor.undo !== null) {
+      event.preventDefault();
+      Undo();
+    }
+  });
   textBox.addEventListener("scroll", DrawEditor);
   document.addEventListener("selectionchange", () => {
     if (document.activeElement === textBox) ShowCursorLine();

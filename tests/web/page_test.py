@@ -100,7 +100,8 @@ class PageTest(unittest.TestCase):
         self.addCleanup(self.driver.quit)
         # Opened as a person would after saving it: one file, alone in a folder.
         page = shutil.copy(ARGS.page, self.folder / "hexcheck-web.html")
-        self.driver.get(pathlib.Path(page).resolve().as_uri())
+        self.page_url = pathlib.Path(page).resolve().as_uri()
+        self.driver.get(self.page_url)
         self.driver.execute_script(COUNT_BEEPS)
         self.driver.get_log("performance")  # from here on, every request is one too many
         self.expect_console_errors = False
@@ -164,6 +165,17 @@ class PageTest(unittest.TestCase):
     def reload(self):
         self.driver.refresh()
         self.driver.get_log("performance")  # the page itself, asked for again
+
+    def spoken(self):
+        """What the page last handed a screen reader, beyond its status line."""
+        return self.text("spoken").rstrip("\u00a0")
+
+    def leaving_is_questioned(self):
+        """Whether closing the page now would ask first."""
+        return self.driver.execute_script("""
+            const leaving = new Event('beforeunload', { cancelable: true });
+            dispatchEvent(leaving);
+            return leaving.defaultPrevented;""")
 
     def usable(self, id):
         return self.element(id).get_attribute("aria-disabled") != "true"
@@ -563,17 +575,123 @@ class EditorTest(PageTest):
         self.reload()
         self.assertEqual(self.element("listing-text").get_property("value"), "")
 
-    def test_a_store_that_refuses_is_said_and_nothing_typed_is_lost(self):
-        for error, said in [("QuotaExceededError", "its storage is full"),
-                            ("SecurityError", "it refuses to store")]:
+    def test_a_store_that_refuses_is_a_warning_heard_once_and_leaving_asks(self):
+        for error, said in [("QuotaExceededError", "its storage is full."),
+                            ("SecurityError", "it refuses to store this page's data.")]:
             with self.subTest(error):
+                self.reload()
                 self.driver.execute_script("""
+                    window.announced = [];
+                    new MutationObserver(() => announced.push(document.getElementById('spoken').textContent))
+                      .observe(document.getElementById('spoken'), { childList: true, characterData: true, subtree: true });
                     Storage.prototype.setItem = () => { throw new DOMException('no', arguments[0]); };""",
                                            error)
-                self.element("listing-text").send_keys("0300: 01")
-                WebDriverWait(self.driver, 5).until(lambda _: said in self.text("store-note"))
-                self.assertIn("save it as ASM.txt", self.text("store-note"))
-                self.assertTrue(self.element("listing-text").get_property("value").endswith("0300: 01"))
+                self.assertFalse(self.leaving_is_questioned())
+                box = self.element("listing-text")
+                box.send_keys("0300: 01")
+                sentence = (f"Not kept in this browser: {said} What you typed stays here until you "
+                            "close the page: save it as ASM.txt.")
+                WebDriverWait(self.driver, 5).until(lambda _: self.text("store-note") == sentence)
+                self.assertIn("warning", self.element("store-note").get_attribute("class"))
+                box.send_keys("\n0308: 02")
+                WebDriverWait(self.driver, 5).until(lambda _: "($02)" in self.text("cursor-line"))
+                self.assertEqual(self.driver.execute_script("return window.announced"), [sentence])
+                self.assertTrue(self.leaving_is_questioned())
+                self.assertTrue(self.element("listing-text").get_property("value").endswith("0300: 01\n0308: 02"))
+        # A warning stands out from the notes around it.
+        looks = self.driver.execute_script("""
+            const style = (id) => getComputedStyle(document.getElementById(id));
+            const note = document.querySelector('.from-text > .note:last-child');
+            return [style('store-note').borderLeftWidth, style('store-note').color, getComputedStyle(note).color];""")
+        self.assertNotEqual(looks[0], "0px")
+        self.assertNotEqual(looks[1], looks[2])
+
+    def test_typing_in_another_tab_replaces_nothing_unasked(self):
+        mine = self.driver.current_window_handle
+        box = self.element("listing-text")
+        box.send_keys("0300: 01 MINE")
+        WebDriverWait(self.driver, 5).until(lambda _: "Kept in this browser" in self.text("store-note"))
+        self.driver.switch_to.new_window("tab")
+        self.driver.get(self.page_url)
+        self.driver.get_log("performance")  # the page itself, opened again
+        theirs = self.driver.current_window_handle
+        self.element("listing-text").send_keys("\n0308: 02 THEIRS")
+        kept = "0300: 01 MINE\n0308: 02 THEIRS"
+        WebDriverWait(self.driver, 5).until(
+            lambda _: self.driver.execute_script("return localStorage.getItem('hexcheck-web:listing')") == kept)
+        self.driver.switch_to.window(mine)
+        WebDriverWait(self.driver, 5).until(lambda _: not self.element("other-tab").get_property("hidden"))
+        self.assertEqual(self.text("other-tab-note"), "Another tab of this page kept a different listing "
+                         "(2 lines). This tab's listing is not kept until you choose.")
+        # Typing here keeps nothing over the other tab's listing, and leaving asks first.
+        box = self.element("listing-text")
+        # The line checker hears of a keystroke when the page would keep it.
+        box.send_keys("\n0310: 03")
+        WebDriverWait(self.driver, 5).until(lambda _: "($03)" in self.text("cursor-line"))
+        self.assertEqual(self.driver.execute_script("return localStorage.getItem('hexcheck-web:listing')"), kept)
+        self.assertTrue(self.leaving_is_questioned())
+        # Taking the other tab's listing can be undone; keeping this one keeps it.
+        self.element("take-other").click()
+        self.assertEqual(box.get_property("value"), kept)
+        self.assertTrue(self.element("other-tab").get_property("hidden"))
+        self.element("undo").click()
+        self.assertEqual(box.get_property("value"), "0300: 01 MINE\n0310: 03")
+        WebDriverWait(self.driver, 5).until(
+            lambda _: self.driver.execute_script("return localStorage.getItem('hexcheck-web:listing')")
+            == "0300: 01 MINE\n0310: 03")
+        self.driver.switch_to.window(theirs)
+        WebDriverWait(self.driver, 5).until(lambda _: not self.element("other-tab").get_property("hidden"))
+        self.element("keep-mine").click()
+        WebDriverWait(self.driver, 5).until(
+            lambda _: self.driver.execute_script("return localStorage.getItem('hexcheck-web:listing')") == kept)
+        self.assertFalse(self.leaving_is_questioned())
+
+    def test_clear_and_replace_can_be_undone(self):
+        box = self.element("listing-text")
+        box.send_keys("0300: 01 MY WORK")
+        self.element("clear-listing").click()
+        self.element("replace-yes").click()
+        WebDriverWait(self.driver, 5).until(lambda _: box.get_property("value") == "")
+        box.send_keys(Keys.CONTROL, "z")
+        self.assertEqual(box.get_property("value"), "0300: 01 MY WORK")
+        self.check_file(b"TITLE\r\n0300: A9 00\r\n")
+        self.element("load-file").click()
+        self.element("replace-yes").click()
+        WebDriverWait(self.driver, 5).until(lambda _: box.get_property("value") == "TITLE\n0300: A9 00\n")
+        self.assertEqual(self.text("editor-note"),
+                         "ASM.txt is in the editor. Undo, or Ctrl+Z in the editor, brings back what was there.")
+        self.element("undo").click()
+        self.assertEqual(box.get_property("value"), "0300: 01 MY WORK")
+        self.assertTrue(self.element("undo").get_property("hidden"))
+
+    def test_a_file_with_mixed_line_ends_says_they_were_changed(self):
+        for name, listing, said in [
+                ("mixed", b"0300: 01\r\n0308: 02\n0310: 03\r", " Its line ends were mixed (CR LF, CR, LF): "
+                 "here each line ends the same way, so the listing checked from the editor is no longer "
+                 "ASM.txt byte for byte."),
+                ("one kind", b"0300: 01\n0308: 02\n", "")]:
+            with self.subTest(name):
+                self.check_file(listing)
+                self.element("load-file").click()
+                if self.element("replace-dialog").get_property("open"):
+                    self.element("replace-yes").click()
+                WebDriverWait(self.driver, 5).until(
+                    lambda _: self.element("listing-text").get_property("value").startswith("0300: 01\n0308: 02"))
+                self.assertEqual(self.text("editor-note"), "ASM.txt is in the editor." + said +
+                                 " Undo, or Ctrl+Z in the editor, brings back what was there.")
+                if said:
+                    self.assertEqual(self.spoken(), self.text("editor-note"))
+
+    def test_the_caret_line_is_heard_when_asked_and_typing_is_quiet(self):
+        box = self.element("listing-text")
+        box.send_keys("0300: 8B 8B\n0308: 1A9")
+        WebDriverWait(self.driver, 5).until(lambda _: "1A9 does not fit" in self.text("cursor-line"))
+        self.assertEqual(self.spoken(), "")
+        box.send_keys(Keys.F9)
+        self.assertEqual(self.spoken(), "Line 2: the check stops here: byte value 1A9 does not fit in a byte")
+        box.send_keys(Keys.UP)
+        self.element("say-line").click()
+        self.assertEqual(self.spoken(), "Line 1: 0300 : 8B 8B 00 00 00 00 00 00 ($00)  {8x} {xB}")
 
     def test_an_opened_file_replaces_typed_work_only_after_a_yes(self):
         self.element("listing-text").send_keys("0300: 01 MY WORK")
@@ -646,7 +764,7 @@ class EditorTest(PageTest):
         return self.longest_gap(lambda: box.send_keys(keys), 10)
 
     def test_a_long_listing_stays_smooth_to_type_in(self):
-        lines = numbered_listing(5000).decode().replace("\r\n", "\n")
+        lines = numbered_listing(50_000).decode().replace("\r\n", "\n")
         # The reference: a bare text area with the same text, which the browser alone keeps up.
         bare = self.driver.execute_script("""
             const bare = document.createElement('textarea');
@@ -656,17 +774,17 @@ class EditorTest(PageTest):
             return bare;""", lines)
         self.set_listing(lines)
         self.wait_for_outcomes([["1", "", ""]])
-        keys = "\n9C40: 8B 8B 01"
+        keys = "\nFFFF: 8B 8B 01"
         reference = self.longest_gap_typing(bare, keys)
         gap = self.longest_gap_typing(self.element("listing-text"), keys)
         WebDriverWait(self.driver, 10, poll_frequency=0.05).until(
             lambda _: "($01)  {8x} {xB}" in self.text("cursor-line"))
-        print(f"\n5,000 lines typed in: the page's thread at most {gap:.0f} ms without a timer, "
+        print(f"\n50,000 lines typed in: the page's thread at most {gap:.0f} ms without a timer, "
               f"{reference:.0f} ms in a bare text area", file=sys.stderr)
         # Generous, for a loaded machine: the editor adds little to what the browser itself takes.
         self.assertLess(gap, 2 * reference + 100)
         # The caret's line stays in view: the box scrolled to it, and its row is drawn.
-        self.assertEqual(self.outcomes()[-1][0], "5003")
+        self.assertEqual(self.outcomes()[-1][0], "50003")
 
 
 def luminance(css):
