@@ -682,6 +682,23 @@ class EditorTest(PageTest):
                 if said:
                     self.assertEqual(self.spoken(), self.text("editor-note"))
 
+    def test_line_numbers_are_whole_however_many_lines(self):
+        for size in ["desktop", "phone"]:
+            with self.subTest(size):
+                if size == "phone":
+                    ScreenTest.use_phone(self)
+                self.set_listing("0300: 01\n" * 120_000)
+                self.driver.execute_script("""
+                    const box = document.getElementById('listing-text');
+                    box.scrollTop = box.scrollHeight;
+                    box.dispatchEvent(new Event('scroll'));""")
+                WebDriverWait(self.driver, 5).until(
+                    lambda _: self.outcomes() and self.outcomes()[-1][0] == "120001")
+                cut = self.driver.execute_script("""
+                    return [...document.querySelectorAll('#gutter-rows .row')]
+                      .filter((row) => row.scrollWidth > row.clientWidth).map((row) => row.textContent);""")
+                self.assertEqual(cut, [])
+
     def test_the_caret_line_is_heard_when_asked_and_typing_is_quiet(self):
         box = self.element("listing-text")
         box.send_keys("0300: 8B 8B\n0308: 1A9")
@@ -721,15 +738,20 @@ class EditorTest(PageTest):
 
     def test_a_problem_chosen_brings_its_line_of_the_editor_into_view(self):
         text = numbered_listing(100, {80: "8B 8B"}).decode().replace("\r\n", "\n")
-        self.set_listing(text)
-        self.wait_for_run(self.element("check-text").click)
-        self.driver.find_element(By.CSS_SELECTOR, "#problem-list .problem").click()
-        marked = self.driver.execute_script("""
-            const row = document.querySelector('#gutter-rows .row.current-line');
-            const box = document.getElementById('listing-text').getBoundingClientRect();
-            const r = row.getBoundingClientRect();
-            return [row.textContent, r.top >= box.top && r.bottom <= box.bottom];""")
-        self.assertEqual(marked, ["80", True])
+        for size in ["desktop", "phone"]:
+            with self.subTest(size):
+                if size == "phone":
+                    ScreenTest.use_phone(self)
+                self.set_listing(text)
+                self.wait_for_run(self.element("check-text").click)
+                self.driver.find_element(By.CSS_SELECTOR, "#problem-list .problem").click()
+                marked = self.driver.execute_script("""
+                    const row = document.querySelector('#gutter-rows .row.current-line');
+                    const box = document.getElementById('listing-text').getBoundingClientRect();
+                    const r = row.getBoundingClientRect();
+                    return [row.textContent, r.top >= box.top && r.bottom <= box.bottom,
+                            r.top >= 0 && r.bottom <= innerHeight];""")
+                self.assertEqual(marked, ["80", True, True])
 
     def test_focus_stays_and_the_outcome_is_announced(self):
         self.element("listing-text").send_keys("0300: 8B 8B\n0400: 01")
@@ -869,6 +891,110 @@ class ScreenTest(PageTest):
                 self.assertEqual(luminance(colours[0]) < 0.1, dark, colours)
                 self.assertEqual(luminance(colours[1]) > 0.5, dark, colours)
 
+    # Typed, so that the editor shows each line's outcome: flags, a break, "?" and a failure.
+    LONG_LINES = ("TITLE\n0300: 8D 88 B0 0B 8B 18 3B 00\n0400: BD B0 8B 1B 00 60 EA EA\n"
+                  "0408: a9 00 8B 8B\n0410: 4C00 01\n")
+
+    def cut_off(self, selector):
+        """The elements of `selector` whose text does not show whole."""
+        return self.driver.execute_script("""
+            return [...document.querySelectorAll(arguments[0])]
+              .filter((e) => e.scrollWidth > e.clientWidth + 1 || e.scrollHeight > e.clientHeight + 1)
+              .map((e) => e.textContent);""", selector)
+
+    def test_every_flag_failure_and_problem_reads_whole(self):
+        for size in ["desktop", "phone"]:
+            with self.subTest(size):
+                if size == "phone":
+                    self.use_phone()
+                self.check_text(self.LONG_LINES)
+                self.assertIn("stops at line 5", self.text("status"))
+                self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "#problem-list .problem")), 5)
+                self.assertEqual(self.cut_off("#problem-list .problem, #failure, #failing-lines"), [])
+                # The editor's line of each outcome, whole under the editor, on screen while typing.
+                if size == "phone":  # with the keyboard up, as much of the screen as is left
+                    self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                        "width": 390, "height": 300, "deviceScaleFactor": 1, "mobile": True})
+                box = self.element("listing-text")
+                for line, outcome in [(2, "($16)  {8x} {x8} {xB}"), (3, "# ($FD)  {Bx} {xB}"),
+                                      (4, "($A9)? {8x} {xB}"), (5, "\u2716 byte value 4C00 does not fit in a byte")]:
+                    self.driver.execute_script("""
+                        const [box, line] = arguments;
+                        const at = box.value.split('\\n').slice(0, line - 1).join('\\n').length + 1;
+                        box.focus();
+                        box.setSelectionRange(at, at);
+                        document.getElementById('gutter-rows').children[line - 1]
+                          .getBoundingClientRect().top;
+                        scrollBy(0, box.getBoundingClientRect().top);""", box, line)
+                    WebDriverWait(self.driver, 5).until(
+                        lambda _: self.text("cursor-line").startswith(f"Line {line}: "))
+                    shown = self.text("cursor-line")
+                    value = self.driver.execute_script(
+                        "return document.querySelectorAll('#outcome-rows .row')[arguments[0] - 1].textContent", line)
+                    self.assertEqual(value, outcome)
+                    for piece in outcome.lstrip("# \u2716").split("  "):
+                        self.assertIn(piece.strip(), shown)
+                    self.assertEqual(self.cut_off("#cursor-line"), [])
+                    place = self.driver.execute_script("""
+                        const r = document.getElementById('cursor-line').getBoundingClientRect();
+                        return r.top >= 0 && r.bottom <= innerHeight;""")
+                    self.assertTrue(place, f"line {line}: the caret's line is off the screen")
+
+    def test_key_notes_are_hidden_on_a_touch_screen(self):
+        for size, touch in [("desktop", False), ("phone", True)]:
+            with self.subTest(size):
+                if touch:
+                    self.use_phone()
+                shown = self.driver.execute_script("""
+                    return [matchMedia('(hover: none) and (pointer: coarse)').matches,
+                            [...document.querySelectorAll('.keys-note')].map((n) => getComputedStyle(n).display !== 'none')];""")
+                self.assertEqual(shown, [touch, [not touch, not touch]])
+
+    def test_a_tablet_editor_takes_the_height_there_is(self):
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 820, "height": 1180, "deviceScaleFactor": 1, "mobile": True})
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True})
+        place = self.driver.execute_script("""
+            const box = document.getElementById('listing-text').getBoundingClientRect();
+            const buttons = document.getElementById('check-text').getBoundingClientRect();
+            return [box.height / innerHeight, buttons.bottom <= innerHeight];""")
+        self.assertGreater(place[0], 0.5)
+        self.assertTrue(place[1], "the editor pushes its buttons off the screen")
+
+    def printed_text(self):
+        """The page printed to PDF, as text."""
+        pdf = base64.b64decode(self.driver.execute_cdp_cmd("Page.printToPDF", {})["data"])
+        path = self.folder / "printed.pdf"
+        path.write_bytes(pdf)
+        done = subprocess.run([find_program("HEXCHECK_PDFTOTEXT", ["pdftotext"]), "-layout", str(path), "-"],
+                              capture_output=True, check=True)
+        return done.stdout.decode("utf-8")
+
+    def test_printed_the_listing_with_its_outcomes_then_the_report(self):
+        listing = numbered_listing(287, {10: "8B 8B a9", 30: "1A9"}, jump_at=20)
+        path = self.folder / "prog.txt"
+        path.write_bytes(listing)
+        self.wait_for_run(lambda: self.element("listing-file").send_keys(str(path)))
+        text = self.printed_text()
+        pages = text.split("\f")[:-1]
+        self.assertGreater(len(pages), 1)
+        for number, page in enumerate(pages, 1):
+            self.assertIn("prog.txt", page)
+            self.assertIn(f"Page {number} of {len(pages)}", page)
+        lines = listing.decode().split("\r\n")
+        report = run_native(listing)[3].decode().split("\r\n")
+        self.assertRegex(text, r"\?F\s+10\s+" + lines[9] + r"\s+\(\$A9\)\? \{8x\} \{xB\}")
+        self.assertRegex(text, r"#\s+20\s+" + lines[19] + r"\s+\(\$\w\w\)\n")
+        self.assertRegex(text, "\u2716\\s+30\\s+" + lines[29] + "\\s+byte value 1A9 does not fit in a byte")
+        self.assertIn("prog.txt:30: byte value 1A9 does not fit in a byte", text)
+        # The report after the listing, every line of it.
+        at = text.index("result.txt (30 lines)")
+        self.assertGreater(at, text.index(lines[29]))
+        for line in report[:-1]:
+            self.assertIn(line.strip(), text[at:])
+        for control in ["Check the listing", "Save result.txt", "Find in result.txt", "Choose a listing"]:
+            self.assertNotIn(control, text)
+
     def test_no_serious_accessibility_violation_in_either_scheme(self):
         axe = pathlib.Path(ARGS.axe).read_text()
         listing = numbered_listing(40, {10: "8B 8B a9", 30: "1A9"}, jump_at=20)
@@ -950,6 +1076,11 @@ class LargeListingTest(PageTest):
         # Generous, for a loaded machine: the page holding all million lines
         # stopped its thread for over a minute.
         self.assertLess(gap, 1500)
+        # Too long for the editor, and the page says so.
+        self.assertTrue(self.element("load-file").get_property("hidden"))
+        self.assertEqual(self.text("file-too-long"), "ASM.txt has 1,000,000 lines, more than the editor "
+                         "takes (50,000), where typing would slow down: it is checked as a file, as it is, "
+                         "and stays out of the editor.")
 
     def test_a_long_check_shows_its_progress_and_can_be_cancelled(self):
         listing = large_listing(self.LINES)
