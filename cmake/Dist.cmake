@@ -90,6 +90,8 @@ foreach(tool_package
     wine:wine wineserver:wine wine64:wine64 Xvfb:xvfb localedef:locales
     # The web page, its tests in Chromium (npm fetches their axe-core).
     emcc:emscripten node:nodejs npm:npm chromium:chromium chromedriver:chromium-driver
+    # The printed page, read back from PDF.
+    pdftotext:poppler-utils
     # The ZIP's times.
     strip-nondeterminism:strip-nondeterminism)
   string(REPLACE ":" ";" tool_package ${tool_package})

@@ -11,7 +11,7 @@ source .ci/lib.sh
 
 need_packages cmake make g++ googletest libgtest-dev git file dpkg-dev rpm gzip mandoc \
   g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64 wine wine64 xvfb locales \
-  emscripten nodejs chromium chromium-driver python3-selenium strip-nondeterminism diffoscope
+  emscripten nodejs chromium chromium-driver python3-selenium poppler-utils strip-nondeterminism diffoscope
 
 commit=$(git rev-parse HEAD)
 if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
