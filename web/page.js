@@ -424,7 +424,6 @@
 
   function LayOutProblems() {
     const count = ProblemCount();
-    problemList.style.removeProperty("--problem-row");
     let unit = Px("--problem-row");
     if (count > 0) {
       const most = (n) => Math.max(n, 1_000_000).toLocaleString("en").replace(/\d/g, "8");
@@ -662,7 +661,7 @@
     let why = (run.message ?? "").split("\n")[0];
     const prefix = `${run.name}:${run.failureLine}: `;
     if (run.failureLine > 0 && why.startsWith(prefix)) why = why.slice(prefix.length);
-    if (why !== "" && !/[.)]$/.test(why)) why += ".";
+    if (why !== "" && !why.endsWith(".")) why += ".";
     const failing = run.failingLines.find((line) => line.line === run.failureLine);
     if (failing !== undefined) {
       why += ` Line ${run.failureLine.toLocaleString("en")} reads \u201c${failing.text.replaceAll("\0", "\u00b7")}\u201d.`;
@@ -1298,7 +1297,6 @@
   });
   addEventListener("pagehide", Keep);
   addEventListener("beforeunload", (event) => {
-    clearTimeout(editor.timer);
     Keep();
     if (store.kept || textBox.value === "") return;
     event.preventDefault();
