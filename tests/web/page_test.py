@@ -994,6 +994,18 @@ class ScreenTest(PageTest):
             self.assertIn(line.strip(), text[at:])
         for control in ["Check the listing", "Save result.txt", "Find in result.txt", "Choose a listing"]:
             self.assertNotIn(control, text)
+        # Typed and not yet checked: the editor's listing with what each line gives.
+        self.reload()
+        self.set_listing("0300: 8B 8B\n0308: 1A9\n0310: 01")
+        WebDriverWait(self.driver, 5).until(
+            lambda _: self.driver.execute_script(
+                "return document.querySelectorAll('#outcome-rows .row')[2]?.textContent") == "# ($01) ")
+        text = self.printed_text()
+        self.assertIn("ASM.txt", text.split("\n")[0])
+        self.assertRegex(text, r"F 1\s+0300: 8B 8B\s+\(\$00\)\s+\{8x\} \{xB\}\n")
+        self.assertRegex(text, "\u2716 2\\s+0308: 1A9\\s+byte value 1A9 does not fit in a byte\n")
+        self.assertRegex(text, r"3\s+0310: 01\s+\(\$01\)\s+\(after the stop: not in result.txt\)")
+        self.assertNotIn("prog.txt", text)
 
     def test_no_serious_accessibility_violation_in_either_scheme(self):
         axe = pathlib.Path(ARGS.axe).read_text()
