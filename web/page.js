@@ -664,7 +664,8 @@
     if (why !== "" && !why.endsWith(".")) why += ".";
     const failing = run.failingLines.find((line) => line.line === run.failureLine);
     if (failing !== undefined) {
-      why += ` Line ${run.failureLine.toLocaleString("en")} reads \u201c${failing.text.replaceAll("\0", "\u00b7")}\u201d.`;
+      const text = failing.text.replaceAll("\0", "\u00b7");
+      why += ` Line ${run.failureLine.toLocaleString("en")} reads \u201c${text}\u201d.`;
     }
     return why;
   }
@@ -834,7 +835,8 @@
         marks = "\u2716";
         value = outcome.failure;
       } else if (outcome !== undefined) {
-        marks = (outcome.marker ? "#" : "") + (outcome.record.endsWith("?") ? "?" : "") + (outcome.flags !== "" ? "F" : "");
+        marks = (outcome.marker ? "#" : "") + (outcome.record.endsWith("?") ? "?" : "") +
+          (outcome.flags !== "" ? "F" : "");
         value = outcome.check + outcome.flags;
       }
       if (stopLine > 0 && n > stopLine && outcome !== undefined) value += "  (after the stop: not in result.txt)";
@@ -1068,7 +1070,8 @@
     DrawEditor();
     // On a small screen the editor may be far above the problem chosen: the line comes into view.
     const box = textBox.getBoundingClientRect();
-    const lineTop = box.top + textBox.clientTop + parseFloat(getComputedStyle(textBox).paddingTop) + top - textBox.scrollTop;
+    const lineTop = box.top + textBox.clientTop + parseFloat(getComputedStyle(textBox).paddingTop) +
+      top - textBox.scrollTop;
     if (lineTop < 0 || lineTop + unit > innerHeight) scrollBy(0, lineTop - innerHeight / 3);
   }
 

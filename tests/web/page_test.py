@@ -582,8 +582,9 @@ class EditorTest(PageTest):
                 self.reload()
                 self.driver.execute_script("""
                     window.announced = [];
-                    new MutationObserver(() => announced.push(document.getElementById('spoken').textContent))
-                      .observe(document.getElementById('spoken'), { childList: true, characterData: true, subtree: true });
+                    const spoken = document.getElementById('spoken');
+                    new MutationObserver(() => announced.push(spoken.textContent))
+                      .observe(spoken, { childList: true, characterData: true, subtree: true });
                     Storage.prototype.setItem = () => { throw new DOMException('no', arguments[0]); };""",
                                            error)
                 self.assertFalse(self.leaving_is_questioned())
@@ -947,7 +948,8 @@ class ScreenTest(PageTest):
                     self.use_phone()
                 shown = self.driver.execute_script("""
                     return [matchMedia('(hover: none) and (pointer: coarse)').matches,
-                            [...document.querySelectorAll('.keys-note')].map((n) => getComputedStyle(n).display !== 'none')];""")
+                            [...document.querySelectorAll('.keys-note')]
+                              .map((n) => getComputedStyle(n).display !== 'none')];""")
                 self.assertEqual(shown, [touch, [not touch, not touch]])
 
     def test_a_tablet_editor_takes_the_height_there_is(self):
