@@ -1101,6 +1101,7 @@
   function Keep() {
     if (store.otherTab !== null) {
       store.kept = false;
+      storeNote.textContent = "";  // the choice above says why
       return;
     }
     try {
@@ -1142,6 +1143,8 @@
       : `Another tab of this page kept a different listing (${Plural(CountLines(theirs), "line", "lines")}). ` +
         "This tab's listing is not kept until you choose.";
     store.kept = false;
+    storeNote.textContent = "";
+    storeNote.classList.remove("warning");
     if (!waiting) Say(note.textContent);
   }
 

@@ -630,6 +630,7 @@ class EditorTest(PageTest):
         box.send_keys("\n0310: 03")
         WebDriverWait(self.driver, 5).until(lambda _: "($03)" in self.text("cursor-line"))
         self.assertEqual(self.driver.execute_script("return localStorage.getItem('hexcheck-web:listing')"), kept)
+        self.assertNotIn("Kept in this browser", self.text("store-note"))
         self.assertTrue(self.leaving_is_questioned())
         # Taking the other tab's listing can be undone; keeping this one keeps it.
         self.element("take-other").click()
