@@ -102,6 +102,8 @@ foreach(tool_package
     # compiles with Debian 12's LLVM 14 and binaryen, and runs its JavaScript tools with node.
     emcc:emscripten clang-14:clang-14 wasm-ld-14:lld-14 wasm-opt:binaryen
     node:nodejs npm:npm chromium:chromium chromedriver:chromium-driver
+    # The printed page, read back from PDF.
+    pdftotext:poppler-utils
     # The ZIP's times.
     strip-nondeterminism:strip-nondeterminism)
   string(REPLACE ":" ";" tool_package ${tool_package})

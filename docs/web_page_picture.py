@@ -28,6 +28,7 @@ def take(page, listing, width, height, mobile, whole=None, editor=None, report=N
         try:
             driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
                 "width": width, "height": height, "deviceScaleFactor": 1, "mobile": mobile})
+            driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": mobile})
             driver.get(pathlib.Path(page).resolve().as_uri())
             box = driver.find_element(By.ID, "listing-text")
             box.send_keys(listing)
@@ -48,8 +49,12 @@ def take(page, listing, width, height, mobile, whole=None, editor=None, report=N
                 driver.execute_script("document.getElementById('problems-box').scrollIntoView()")
                 pathlib.Path(report).write_bytes(driver.get_screenshot_as_png())
             if whole:
-                # The whole page, however tall it comes out.
-                full = driver.execute_script("return document.documentElement.scrollHeight")
+                # The whole page, however tall it comes out: the editor keeps the
+                # height it has on the screen, which would grow with the window.
+                full = driver.execute_script("""
+                    const box = document.getElementById('listing-text');
+                    box.style.height = `${box.offsetHeight}px`;
+                    return document.documentElement.scrollHeight""")
                 driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
                     "width": width, "height": full, "deviceScaleFactor": 1, "mobile": mobile})
                 pathlib.Path(whole).write_bytes(driver.get_screenshot_as_png())

@@ -40,6 +40,10 @@
   const searchNote = $("search-note");
   const shownNote = $("shown-note");
   const replaceDialog = $("replace-dialog");
+  const otherTabBox = $("other-tab");
+  const editorNote = $("editor-note");
+  const undoButton = $("undo");
+  const spoken = $("spoken");
 
   const kSingleByte = new TextDecoder("windows-1252");
   const kStoreKey = "hexcheck-web:listing";
@@ -92,6 +96,8 @@
   function Count(count) {
     return count.toLocaleString(language);
   }
+  // The most lines the editor takes from a file: each keystroke in it stays quick.
+  const kEditorLines = 50_000;
 
   // The kinds of report line, as the worker sets them.
   const kRecord = 1, kMarker = 2, kAfterMarker = 4, kForeign = 8, kFlagged = 16;
@@ -170,6 +176,11 @@
   }
   function Usable(button) {
     return button.getAttribute("aria-disabled") !== "true";
+  }
+
+  // Hands `text` to a screen reader: the same text again is still a change it reads.
+  function Say(text) {
+    spoken.textContent = spoken.textContent === text ? `${text}\u00a0` : text;
   }
 
   // Asks before typed work is replaced; resolves to true for a yes.
@@ -429,10 +440,8 @@
     const problem = DescribeProblem(j);
     if (problem.stop) button.classList.add("stop");
     button.setAttribute("aria-current", String(j === currentProblem));
-    const where = document.createElement("span");
-    where.className = "where";
-    where.textContent = problem.where;
-    button.append(where, "\n", problem.text);
+    FillProblem(button, problem);
+    if (j === ProblemCount() - 1) button.style.height = `${problemLayout.lastHeight}px`;
     button.addEventListener("click", () => GoToProblem(j));
     item.className = "problem-item";
     item.style.position = "absolute";
@@ -441,8 +450,49 @@
     return item;
   }
 
-  function ProblemUnit() {
-    return Px("--problem-row");
+  function FillProblem(button, problem) {
+    const where = document.createElement("span");
+    where.className = "where";
+    where.textContent = problem.where;
+    button.append(where, "\n", problem.text);
+  }
+
+  // Each problem is read whole, wrapped where the list is narrow: every row as
+  // high as the longest a record's entry can be, the last one as its text needs.
+  let problemLayout = { unit: 44, lastHeight: 44 };
+
+  function ProblemHeight(problem) {
+    const probe = document.createElement("button");
+    probe.className = "problem";
+    probe.style.height = "auto";
+    probe.style.visibility = "hidden";
+    FillProblem(probe, problem);
+    problemList.append(probe);
+    const height = probe.getBoundingClientRect().height;
+    probe.remove();
+    return Math.ceil(height);
+  }
+
+  function LayOutProblems() {
+    const count = ProblemCount();
+    let unit = Px("--problem-row");
+    if (count > 0) {
+      const most = (n) => Count(Math.max(n, 1_000_000)).replace(/\d/g, "8");
+      unit = Math.max(unit, ProblemHeight({
+        where: Message("Line %s \u00b7 report line %s \u00b7 %s", most(run.listingLines.at(-1) ?? 0),
+          most(run.kinds.length), Message("%s and %s", '"?"', Translated("flags"))),
+        text: "8888 : 88 88 88 88 88 88 88 88 ($88)? {8x} {x8} {Bx} {xB}",
+      }));
+    }
+    const lastRows = count > 0 ? Math.max(1, Math.ceil(ProblemHeight(DescribeProblem(count - 1)) / unit)) : 1;
+    problemLayout = { unit, lastHeight: lastRows * unit };
+    problemList.style.setProperty("--problem-row", `${unit}px`);
+    let extra = null;
+    if (lastRows > 1) {
+      extra = new Uint32Array(count + 1);
+      extra[count] = lastRows - 1;
+    }
+    problems.Set(count, unit, extra);
   }
 
   function GoToProblem(j) {
@@ -524,7 +574,7 @@
       if (wraps) run.wrapsBefore ??= WrapsBefore(run.kinds);
     }
     report.Set(run.kinds.length, Px("--report-row"), run.wraps ? run.wrapsBefore : null);
-    problems.Set(ProblemCount(), ProblemUnit());
+    LayOutProblems();
   }
 
   function SetBusy(isBusy) {
@@ -578,13 +628,33 @@
     file.arrayBuffer().then(
       (buffer) => {
         openedFile = { name: file.name, bytes: new Uint8Array(buffer.slice(0)) };
+        openedFile.lines = CountFileLines(openedFile.bytes);
         fileName.textContent = Message("Checked file: %s", file.name);
         fileName.hidden = false;
-        loadFile.hidden = false;
+        const fits = openedFile.lines <= kEditorLines;
+        loadFile.hidden = !fits;
+        $("file-too-long").textContent = fits ? ""
+          : Message("%s has %s, more than the editor takes (%s), where typing would slow down: " +
+            "it is checked as a file, as it is, and stays out of the editor.", file.name,
+            Plural(openedFile.lines, MessageId("%s line"), MessageId("%s lines")), Count(kEditorLines));
         Check(new Uint8Array(buffer), file.name);
       },
       (error) => ShowBroken(Message("%s could not be read: %s", file.name, error.message)),
     );
+  }
+
+  // The lines of a file, each ended by CR LF, CR or LF, the last perhaps by none.
+  function CountFileLines(bytes) {
+    let lines = 0, at = 0, cr = -2, lf = -2;
+    for (;;) {
+      if (cr !== -1 && cr < at) cr = bytes.indexOf(0x0d, at);
+      if (lf !== -1 && lf < at) lf = bytes.indexOf(0x0a, at);
+      if (cr < 0 && lf < 0) break;
+      const end = cr < 0 ? lf : lf < 0 ? cr : Math.min(cr, lf);
+      at = end + (end === cr && bytes[cr + 1] === 0x0a ? 2 : 1);
+      lines++;
+    }
+    return lines + (at < bytes.length ? 1 : 0);
   }
 
   function FromChecker(message) {
@@ -604,6 +674,7 @@
     run.report = message.report === null ? null : new Uint8Array(message.report);
     run.name = asked.name;
     run.editorText = asked.editorText;
+    run.file = asked.editorText === null ? openedFile : null;
     currentLine = -1;
     currentProblem = -1;
     hit = null;
@@ -621,19 +692,19 @@
     const size = Plural(asked.size, MessageId("%s byte"), MessageId("%s bytes"));
     const what = `${run.name} (${size})`;
     ShowFailure();
+    const why = FailureSaid();
     let said;
     if (run.status === 0) {
       said = Message("Checked %s: result.txt has %s. %s.", what,
         Plural(lines, MessageId("%s line"), MessageId("%s lines")), countText);
     } else if (run.report === null) {
-      said = Message("%s is refused: hexcheck writes no result.txt for it. %s", what,
-        run.message ?? "");
+      said = Message("%s is refused: hexcheck writes no result.txt for it. %s", what, why);
     } else if (lines === 0) {
       said = Message("The check of %s stops at line %s, before any record: result.txt is empty. %s",
-        what, Count(run.failureLine), run.message ?? "");
+        what, Count(run.failureLine), why);
     } else {
-      said = Message("The check of %s stops at line %s: result.txt holds the %s before it. %s.",
-        what, Count(run.failureLine),
+      said = Message("The check of %s stops at line %s: %s result.txt holds the %s before it. %s.",
+        what, Count(run.failureLine), why,
         Plural(lines, MessageId("%s report line"), MessageId("%s report lines")), countText);
     }
     const problemCount = ProblemCount();
@@ -654,6 +725,21 @@
     if (run.status !== 0 && lines > 0) GoToReportLine(lines - 1);
     (run.status !== 0 ? failureBox : result).scrollIntoView({ block: "start" });
     if (run.bell) Beep();
+  }
+
+  // Why the check stops, to be heard with its outcome: the message's first line,
+  // without the file and line the outcome names, and what that line holds.
+  function FailureSaid() {
+    let why = (run.message ?? "").split("\n")[0];
+    const prefix = `${run.name}:${run.failureLine}: `;
+    if (run.failureLine > 0 && why.startsWith(prefix)) why = why.slice(prefix.length);
+    if (why !== "" && !why.endsWith(".")) why += ".";
+    const failing = run.failingLines.find((line) => line.line === run.failureLine);
+    if (failing !== undefined) {
+      const text = failing.text.replaceAll("\0", "\u00b7");
+      why += " " + Message("Line %s reads \u201c%s\u201d.", Count(run.failureLine), text);
+    }
+    return why;
   }
 
   function ShowFailure() {
@@ -785,9 +871,120 @@
     searchNote.textContent = Message("Found on report line %s.", Count(low + 1));
   }
 
+  // On paper: the listing with each line's outcome and marks, then the report,
+  // made only while printing, as the editor and the report draw only the lines in view.
+  function RunOutcomes() {
+    const outcomes = new Map();
+    const lines = run.kinds.length;
+    for (let i = 0; i < lines; i++) {
+      if (!(run.kinds[i] & kRecord)) continue;
+      const text = LineText(i);
+      const marker = i + 1 < lines && (run.kinds[i + 1] & kMarker) !== 0;
+      outcomes.set(run.listingLines[i], {
+        check: text.slice(kRecordTextLength - 6, kRecordTextLength),
+        record: text.slice(0, kRecordTextLength),
+        flags: marker && i + 2 < lines ? LineText(i + 2) : text.slice(kRecordTextLength),
+        marker,
+      });
+    }
+    if (run.failureLine > 0) {
+      const prefix = `${run.name}:${run.failureLine}: `;
+      const message = run.message ?? "";
+      outcomes.set(run.failureLine, { failure: message.startsWith(prefix) ? message.slice(prefix.length) : message });
+    }
+    return { outcomeOf: (line) => outcomes.get(line), stopLine: run.failureLine };
+  }
+
+  function PrintedListing(text, outcomeOf, stopLine) {
+    const lines = text.replace(/\r\n?/g, "\n").split("\n");
+    if (lines.at(-1) === "") lines.pop();
+    const numberWidth = String(lines.length).length;
+    const textWidth = Math.min(40, Math.max(0, ...lines.slice(0, 100_000).map((line) => line.length)));
+    const printed = lines.map((line, k) => {
+      const n = k + 1;
+      const outcome = outcomeOf(n);
+      let marks = "", value = "";
+      if (outcome?.failure !== undefined) {
+        marks = "\u2716";
+        value = outcome.failure;
+      } else if (outcome !== undefined) {
+        marks = (outcome.marker ? "#" : "") + (outcome.record.endsWith("?") ? "?" : "") +
+          (outcome.flags !== "" ? "F" : "");
+        value = outcome.check + outcome.flags;
+      }
+      if (stopLine > 0 && n > stopLine && outcome !== undefined) {
+        value += "  " + Translated("(after the stop: not in result.txt)");
+      }
+      return `${marks.padStart(3)} ${String(n).padStart(numberWidth)}  ${line.padEnd(textWidth)}  ${value}`;
+    });
+    return printed.join("\n").replaceAll("\0", "\u00b7");
+  }
+
+  function PrintedReport() {
+    const lines = [];
+    for (let i = 0; i < run.kinds.length; i++) {
+      lines.push(`${Marks(run.kinds[i]).padStart(3)} ${LineText(i)}`);
+    }
+    return lines.join("\n").replaceAll("\0", "\u00b7");
+  }
+
+  function PrintedSection(title, body) {
+    const section = document.createElement("section");
+    const heading = document.createElement("h2");
+    heading.textContent = title;
+    const pre = document.createElement("pre");
+    pre.textContent = body;
+    section.append(heading, pre);
+    return section;
+  }
+
+  let printRule = -1;
+  function BeforePrint() {
+    const printed = $("printed");
+    const fromRun = run !== null && run.report !== null &&
+      (run.file !== null || run.editorText === textBox.value);
+    const name = fromRun ? run.name : "ASM.txt";
+    const parts = [];
+    if (fromRun) {
+      const { outcomeOf, stopLine } = RunOutcomes();
+      const text = run.file !== null ? kSingleByte.decode(run.file.bytes) : run.editorText;
+      parts.push(PrintedSection(Message("%s, each line with what result.txt gives it", name),
+        PrintedListing(text, outcomeOf, stopLine)));
+      if (run.status !== 0) parts.push(PrintedSection(Translated("The check stopped"), run.message ?? ""));
+      parts.push(PrintedSection(Message("result.txt (%s): %s",
+        Plural(run.kinds.length, MessageId("%s line"), MessageId("%s lines")), counts.textContent),
+        PrintedReport()));
+    } else {
+      parts.push(PrintedSection(Translated("ASM.txt, as typed, each line with what result.txt gives it"),
+        PrintedListing(textBox.value, OutcomeOf, editor.stopLine)));
+    }
+    printed.replaceChildren(...parts);
+    const sheet = document.styleSheets[0];
+    const quoted = name.replace(/[\\"]/g, "\\$&").replace(/[\r\n]/g, " ");
+    printRule = sheet.insertRule(`@page { @top-left { content: "${quoted}"; } ` +
+      `@bottom-right { content: ${PageNumberContent()}; } }`, sheet.cssRules.length);
+  }
+
+  // "Page N of M" in the page's language, around the counters of the printed pages.
+  function PageNumberContent() {
+    const quote = (text) => `"${text.replace(/[\\"]/g, "\\$&")}"`;
+    const [before, between = "", after = ""] = Translated("Page %s of %s").split("%s");
+    return `${quote(before)} counter(page) ${quote(between)} counter(pages) ${quote(after)}`;
+  }
+
+  function AfterPrint() {
+    $("printed").replaceChildren();
+    if (printRule >= 0) document.styleSheets[0].deleteRule(printRule);
+    printRule = -1;
+  }
+
   // The editor: what each typed line gives, from the line checker.
   const editor = {
-    outcomes: new Map(),  // listing line: { text, flags, marker } or { failure }
+    // Each record's listing line and report line, and each failing line's message.
+    recordLines: new Uint32Array(0),
+    reportLineStarts: new Uint32Array(0),
+    reportLines: "",
+    failures: new Map(),
     stopLine: 0,  // where the check stops, 0 where it goes through
     lines: 1,
     request: 0,
@@ -795,6 +992,7 @@
     again: false,
     timer: 0,
     shownLine: 0,  // a line brought into view from the report
+    undo: null,  // the text that Clear or a file replaced, until something is typed
   };
 
   function CountLines(text) {
@@ -822,27 +1020,43 @@
       OutlineTyped();
       return;
     }
-    const outcomes = new Map();
-    for (const record of message.records) {
-      const text = record.text.slice(0, -2);
-      const markerAt = text.indexOf("\r\n");
-      outcomes.set(record.line, {
-        check: text.slice(kRecordTextLength - 6, kRecordTextLength),
-        record: text.slice(0, kRecordTextLength),
-        flags: markerAt >= 0 ? text.slice(text.lastIndexOf("\n") + 1) : text.slice(kRecordTextLength),
-        marker: markerAt >= 0,
-      });
-    }
+    editor.recordLines = message.recordLines;
+    editor.reportLineStarts = message.reportLineStarts;
+    editor.reportLines = message.reportLines;
+    editor.failures = new Map();
     for (const failed of message.failures) {
       const prefix = `ASM.txt:${failed.line}: `;
-      outcomes.set(failed.line, {
-        failure: failed.message.startsWith(prefix) ? failed.message.slice(prefix.length) : failed.message,
-      });
+      editor.failures.set(failed.line,
+        failed.message.startsWith(prefix) ? failed.message.slice(prefix.length) : failed.message);
     }
-    editor.outcomes = outcomes;
     editor.stopLine = message.failures.length > 0 ? message.failures[0].line : 0;
     DrawEditor();
     ShowCursorLine();
+  }
+
+  // What the report gives listing line `line`: { check, record, flags, marker },
+  // { failure }, or undefined for a line without a colon.
+  function OutcomeOf(line) {
+    const failure = editor.failures.get(line);
+    if (failure !== undefined) return { failure };
+    const lines = editor.recordLines;
+    let low = 0, high = lines.length;
+    while (low < high) {
+      const middle = (low + high) >> 1;
+      if (lines[middle] < line) low = middle + 1;
+      else high = middle;
+    }
+    if (low >= lines.length || lines[low] !== line) return undefined;
+    const starts = editor.reportLineStarts;
+    const end = low + 1 < starts.length ? starts[low + 1] : editor.reportLines.length;
+    const text = editor.reportLines.slice(starts[low], end - 2);
+    const markerAt = text.indexOf("\r\n");
+    return {
+      check: text.slice(kRecordTextLength - 6, kRecordTextLength),
+      record: text.slice(0, kRecordTextLength),
+      flags: markerAt >= 0 ? text.slice(text.lastIndexOf("\n") + 1) : text.slice(kRecordTextLength),
+      marker: markerAt >= 0,
+    };
   }
 
   function OutcomeText(outcome) {
@@ -865,7 +1079,7 @@
     const numbers = [], outcomes = [];
     for (let k = 0; k < count; k++) {
       const line = first + k + 1;
-      const outcome = editor.outcomes.get(line);
+      const outcome = OutcomeOf(line);
       const after = editor.stopLine > 0 && line > editor.stopLine;
       let className = line === editor.stopLine ? "stop" : after ? "after" : "";
       if (line === editor.shownLine) className += " current-line";
@@ -892,6 +1106,8 @@
       }
       outcomes.push(row);
     }
+    // Wide enough for the number of the last line, whatever its length.
+    $("editor").style.setProperty("--digits", String(Math.max(String(editor.lines).length, 3)));
     const shift = `translateY(${first * unit - top}px)`;
     gutterRows.style.transform = outcomeRows.style.transform = shift;
     gutterRows.replaceChildren(...numbers);
@@ -905,7 +1121,7 @@
   // The caret's line in full: its report line, or why the check stops there.
   function ShowCursorLine() {
     const line = CaretLine();
-    const outcome = editor.outcomes.get(line);
+    const outcome = OutcomeOf(line);
     let text = Message("Line %s: ", line);
     if (outcome === undefined) {
       text += Translated("no colon, so nothing in result.txt");
@@ -922,6 +1138,12 @@
     cursorLine.textContent = text;
   }
 
+  // Typing stays quiet: the caret's line is read only when asked for.
+  function SayCursorLine() {
+    ShowCursorLine();
+    Say(cursorLine.textContent);
+  }
+
   function RevealInEditor(line) {
     if (run === null || run.editorText === null || run.editorText !== textBox.value || line < 1) return;
     editor.shownLine = line;
@@ -931,6 +1153,11 @@
       textBox.scrollTop = Math.max(0, top - textBox.clientHeight / 3);
     }
     DrawEditor();
+    // On a small screen the editor may be far above the problem chosen: the line comes into view.
+    const box = textBox.getBoundingClientRect();
+    const lineTop = box.top + textBox.clientTop + parseFloat(getComputedStyle(textBox).paddingTop) +
+      top - textBox.scrollTop;
+    if (lineTop < 0 || lineTop + unit > innerHeight) scrollBy(0, lineTop - innerHeight / 3);
   }
 
   function ShowFailureInEditor() {
@@ -950,25 +1177,78 @@
 
   const kKeptNote = MessageId("Kept in this browser as you type, until you clear it.");
 
-  // The typed listing is kept in this browser as it is typed, until cleared.
+  // The typed listing is kept in this browser as it is typed, until cleared;
+  // never over a listing another tab kept since, until the person chooses.
+  const store = {
+    kept: true,  // the editor's text is what this browser keeps
+    warned: false,  // the warning that it is not has been announced
+    otherTab: null,  // the listing another tab kept, where it differs from this one's
+  };
+
   function Keep() {
+    if (store.otherTab !== null) {
+      store.kept = false;
+      storeNote.textContent = "";  // the choice above says why
+      return;
+    }
     try {
       if (textBox.value === "") localStorage.removeItem(kStoreKey);
       else localStorage.setItem(kStoreKey, textBox.value);
+      store.kept = true;
+      store.warned = false;
       storeNote.textContent = Translated(kKeptNote);
       storeNote.classList.remove("warning");
     } catch (error) {
       const full = error?.name === "QuotaExceededError";
-      storeNote.textContent = full
+      NotKept(full
         ? Translated("Not kept in this browser: its storage is full. What you typed stays here " +
           "until you close the page: save it as ASM.txt.")
         : Translated("Not kept in this browser: it refuses to store this page's data. What you " +
-          "typed stays here until you close the page: save it as ASM.txt.");
-      storeNote.classList.add("warning");
+          "typed stays here until you close the page: save it as ASM.txt."));
     }
   }
 
+  function NotKept(text) {
+    store.kept = false;
+    storeNote.textContent = text;
+    storeNote.classList.add("warning");
+    if (!store.warned) Say(text);
+    store.warned = true;
+  }
+
+  // Another tab kept its listing: this one's stays, unkept, until the person chooses.
+  function OtherTabKept(theirs) {
+    const waiting = store.otherTab !== null;
+    store.otherTab = theirs === textBox.value ? null : theirs;
+    otherTabBox.hidden = store.otherTab === null;
+    if (store.otherTab === null) {
+      Keep();
+      return;
+    }
+    const note = $("other-tab-note");
+    note.textContent = theirs === ""
+      ? Translated("Another tab of this page cleared its listing. This tab's listing is not kept " +
+        "until you choose.")
+      : Message("Another tab of this page kept a different listing (%s). This tab's listing is not " +
+        "kept until you choose.", Plural(CountLines(theirs), MessageId("%s line"), MessageId("%s lines")));
+    store.kept = false;
+    storeNote.textContent = "";
+    storeNote.classList.remove("warning");
+    if (!waiting) Say(note.textContent);
+  }
+
+  function ChooseListing(takeTheirs) {
+    const theirs = store.otherTab;
+    if (theirs === null) return;
+    store.otherTab = null;
+    otherTabBox.hidden = true;
+    if (takeTheirs) PutIntoEditor(theirs, Translated("The other tab's listing is in the editor."));
+    Keep();
+  }
+
   function Typed() {
+    editor.undo = null;
+    undoButton.hidden = true;
     editor.lines = CountLines(textBox.value);
     editor.shownLine = 0;
     DrawEditor();
@@ -979,30 +1259,65 @@
     }, 60);
   }
 
-  function SetListing(text) {
+  // Puts `text` into the editor; Undo, or Ctrl+Z before anything is typed,
+  // brings back what it replaced. The page keeps that text itself: the
+  // browser's own undo of a long text put in as an edit takes minutes.
+  function PutIntoEditor(text, said) {
+    const replaced = textBox.value;
     textBox.value = text;
     Typed();
+    editor.undo = replaced;
+    textBox.focus();
+    textBox.setSelectionRange(0, 0);
+    textBox.scrollTop = 0;
+    editorNote.textContent = Message("%s Undo, or Ctrl+Z in the editor, brings back what was there.", said);
+    undoButton.hidden = false;
+  }
+
+  function Undo() {
+    if (editor.undo === null) return;
+    const text = editor.undo;
+    textBox.value = text;
+    Typed();
+    textBox.focus();
+    editorNote.textContent = "";
+  }
+
+  // The kinds of line end a text holds, by the names people know them by.
+  function LineEnds(text) {
+    const kinds = [];
+    if (/\r\n/.test(text)) kinds.push("CR LF");
+    if (/\r(?!\n)/.test(text)) kinds.push("CR");
+    if (/(^|[^\r])\n/.test(text)) kinds.push("LF");
+    return kinds;
   }
 
   async function LoadFile() {
-    if (openedFile === null) return;
-    const text = kSingleByte.decode(openedFile.bytes).replace(/\r\n?/g, "\n");
+    if (openedFile === null || openedFile.lines > kEditorLines) return;
+    const name = openedFile.name;
+    const raw = kSingleByte.decode(openedFile.bytes);
+    const text = raw.replace(/\r\n?/g, "\n");
     if (textBox.value.trim() !== "" && textBox.value !== text &&
-        !await Ask(Message("Replace the listing in the editor with %s? " +
-          "What you typed there is gone unless you saved it.",
-          openedFile.name), Translated("Replace it"))) {
+        !await Ask(Message("Replace the listing in the editor with %s? Undo brings back what you typed.",
+          name), Translated("Replace it"))) {
       return;
     }
-    SetListing(text);
+    const ends = LineEnds(raw);
+    const mixed = ends.length > 1
+      ? " " + Message("Its line ends were mixed (%s): here each line ends the same way, so the " +
+        "listing checked from the editor is no longer %s byte for byte.", ends.join(", "), name)
+      : "";
+    PutIntoEditor(text, Message("%s is in the editor.", name) + mixed);
+    if (mixed !== "") Say(editorNote.textContent);
   }
 
   async function Clear() {
     if (textBox.value === "") return;
-    if (!await Ask(Translated("Clear the listing in the editor? What you typed is gone unless you saved it."),
+    if (!await Ask(Translated("Clear the listing in the editor? Undo brings it back."),
       Translated("Clear it"))) {
       return;
     }
-    SetListing("");
+    PutIntoEditor("", Translated("The editor is cleared."));
   }
 
   function StartEditor() {
@@ -1012,8 +1327,8 @@
       // Said from the start, so that the buttons below do not move when typing begins.
       storeNote.textContent = Translated(kKeptNote);
     } catch {
-      storeNote.textContent =
-        Translated("This browser refuses to keep the listing: save it as ASM.txt to keep it.");
+      NotKept(Translated("Not kept in this browser: it refuses to store this page's data. " +
+        "What you type stays here until you close the page: save it as ASM.txt."));
     }
     editor.lines = CountLines(textBox.value);
     OutlineTyped();
@@ -1091,15 +1406,42 @@
     if (event.key === "F8") {
       event.preventDefault();
       StepProblem(event.shiftKey ? -1 : 1);
+    } else if (event.key === "F9") {
+      event.preventDefault();
+      SayCursorLine();
     }
   });
 
   textBox.addEventListener("input", Typed);
+  textBox.addEventListener("keydown", (event) => {
+    const undoKey = (event.ctrlKey || event.metaKey) && !event.shiftKey && !event.altKey &&
+      event.key.toLowerCase() === "z";
+    if (undoKey && editor.undo !== null) {
+      event.preventDefault();
+      Undo();
+    }
+  });
   textBox.addEventListener("scroll", DrawEditor);
   document.addEventListener("selectionchange", () => {
     if (document.activeElement === textBox) ShowCursorLine();
   });
   addEventListener("pagehide", Keep);
+  addEventListener("beforeunload", (event) => {
+    Keep();
+    if (store.kept || textBox.value === "") return;
+    event.preventDefault();
+    event.returnValue = "";
+  });
+  addEventListener("storage", (event) => {
+    if (event.key === kStoreKey) OtherTabKept(event.newValue ?? "");
+    else if (event.key === null) OtherTabKept("");
+  });
+  $("take-other").addEventListener("click", () => ChooseListing(true));
+  $("keep-mine").addEventListener("click", () => ChooseListing(false));
+  undoButton.addEventListener("click", Undo);
+  $("say-line").addEventListener("click", SayCursorLine);
+  addEventListener("beforeprint", BeforePrint);
+  addEventListener("afterprint", AfterPrint);
   addEventListener("resize", () => {
     LayOutReport();
     DrawEditor();

@@ -180,20 +180,19 @@
     postMessage(reply, moved);
   }
 
-  // The editor's text, quietly: what the report gives each line, and where it stops.
+  // The editor's text, quietly: what the report gives each line, and where it
+  // stops; packed, so that a long listing costs the page no object per line.
   function Outline(request) {
     const outline = OutlineOf(new Uint8Array(request.bytes), kAsmTxt, true);
     if (outline === null) {
-      postMessage({ kind: "outline", id: request.id, records: [], failures: [] });
+      postMessage({ kind: "outline", id: request.id, recordLines: new Uint32Array(0),
+        reportLineStarts: new Uint32Array(0), reportLines: "", failures: [] });
       return;
     }
-    const records = [];
-    const starts = outline.reportLineStarts;
-    for (let i = 0; i < starts.length; i++) {
-      const end = i + 1 < starts.length ? starts[i + 1] : outline.reportLines.length;
-      records.push({ line: outline.recordLines[i], text: outline.reportLines.slice(starts[i], end) });
-    }
-    postMessage({ kind: "outline", id: request.id, records, failures: outline.failures });
+    postMessage({ kind: "outline", id: request.id, recordLines: outline.recordLines,
+      reportLineStarts: outline.reportLineStarts, reportLines: outline.reportLines,
+      failures: outline.failures },
+    [outline.recordLines.buffer, outline.reportLineStarts.buffer]);
   }
 
   // The language of the checker's messages, as the page names it ("en", "de").

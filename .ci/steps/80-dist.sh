@@ -12,7 +12,7 @@ source .ci/lib.sh
 
 need_packages cmake make gettext locales g++ googletest libgtest-dev git file dpkg-dev rpm gzip mandoc \
   g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64 wine wine64 xvfb libc-l10n \
-  emscripten nodejs chromium chromium-driver python3-selenium strip-nondeterminism diffoscope \
+  emscripten nodejs chromium chromium-driver python3-selenium poppler-utils strip-nondeterminism diffoscope \
   gnupg
 
 # The release takes axe-core, for the page's tests, from npm's cache and never from the

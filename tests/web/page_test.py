@@ -112,7 +112,8 @@ class PageTest(unittest.TestCase):
         self.addCleanup(self.driver.quit)
         # Opened as a person would after saving it: one file, alone in a folder.
         page = shutil.copy(ARGS.page, self.folder / "hexcheck-web.html")
-        self.driver.get(pathlib.Path(page).resolve().as_uri())
+        self.page_url = pathlib.Path(page).resolve().as_uri()
+        self.driver.get(self.page_url)
         self.driver.execute_script(COUNT_BEEPS)
         self.driver.get_log("performance")  # from here on, every request is one too many
         self.expect_console_errors = False
@@ -143,6 +144,10 @@ class PageTest(unittest.TestCase):
 
     def text(self, id):
         return self.element(id).get_property("textContent")
+
+    def patiently(self):
+        """A wait for the page that gives up only after PATIENCE."""
+        return WebDriverWait(self.driver, PATIENCE, poll_frequency=0.05)
 
     def wait_until(self, condition, what):
         """Waits until `condition()` holds; fails naming `what` the page never showed."""
@@ -184,6 +189,17 @@ class PageTest(unittest.TestCase):
     def reload(self):
         self.driver.refresh()
         self.driver.get_log("performance")  # the page itself, asked for again
+
+    def spoken(self):
+        """What the page last handed a screen reader, beyond its status line."""
+        return self.text("spoken").rstrip("\u00a0")
+
+    def leaving_is_questioned(self):
+        """Whether closing the page now would ask first."""
+        return self.driver.execute_script("""
+            const leaving = new Event('beforeunload', { cancelable: true });
+            dispatchEvent(leaving);
+            return leaving.defaultPrevented;""")
 
     def usable(self, id):
         return self.element(id).get_attribute("aria-disabled") != "true"
@@ -425,8 +441,10 @@ class WorkbenchTest(PageTest):
         self.assertEqual(self.text("failing-lines").split("\n")[:4], [
             "  1697  " + lines[1696], "  1698  " + lines[1697], "  1699  " + lines[1698],
             "\u25b6 1700  3D10: 1A9"])
-        self.assertIn("stops at line 1,700: result.txt holds the 1,698 report lines before it",
-                      self.text("status"))
+        # Heard with the outcome: why, and the line itself.
+        self.assertIn("stops at line 1,700: byte value 1A9 does not fit in a byte. "
+                      "Line 1,700 reads \u201c3D10: 1A9\u201d. "
+                      "result.txt holds the 1,698 report lines before it.", self.text("status"))
         self.assertEqual(self.problems()[-1], ["Line 1,700 \u00b7 the check stops here", self.alert()])
         # The report's last line, the one before the failing line, is in view.
         self.assertEqual(self.current_report_line(in_window=False)[0], 1698)
@@ -462,6 +480,40 @@ class WorkbenchTest(PageTest):
         search.clear()
         search.send_keys("FFFF :", Keys.ENTER)
         self.assertEqual(self.text("search-note"), '"FFFF :" is not in result.txt.')
+
+    def test_the_first_of_two_failing_lines_is_where_the_check_stops(self):
+        listing = b"0300: 01\r\n0308: 1A9\r\n0310: 02\r\n0318: 4C00\r\n"
+        self.check_file(listing)
+        self.expect_as_native(listing)
+        self.assertIn("stops at line 2: byte value 1A9 does not fit in a byte. "
+                      "Line 2 reads \u201c0308: 1A9\u201d. result.txt holds the 1 report line before it.",
+                      self.text("status"))
+        self.assertEqual(self.text("failing-lines"), "  1  0300: 01\n\u25b6 2  0308: 1A9\n")
+        self.assertEqual(self.problems(), [["Line 2 \u00b7 the check stops here", self.alert()]])
+
+    def test_a_flagged_record_whose_address_breaks_the_run(self):
+        # Its flags stand on the line after the marker: one problem for each, both on its record.
+        listing = b"0300: 01\r\n0400: 8B 8B\r\n0408: 01\r\n"
+        self.check_file(listing)
+        self.expect_as_native(listing)
+        record = "0400 : 8B 8B 00 00 00 00 00 00 ($00) "
+        self.assertEqual(self.problems(), [
+            ["Line 2 \u00b7 report line 2 \u00b7 break after it", record],
+            ["Line 2 \u00b7 report line 2 \u00b7 flags", record + " {8x} {xB}"]])
+        self.assertEqual(self.text("counts"),
+                         '3 records \u00b7 1 break \u00b7 0 lines with "?" \u00b7 1 flagged line')
+        self.assertIn("2 problems", self.text("status"))
+
+    def test_find_again_goes_on_to_the_next_hit_and_round(self):
+        listing = b"0300: 8B 8B\r\n0308: 01\r\n0310: 8B 8B\r\n0318: 8B 8B\r\n"
+        self.check_file(listing)
+        search = self.element("search-text")
+        search.send_keys("{8x}")
+        for line in [1, 3, 4, 1]:
+            self.element("find-next").click()
+            self.assertEqual(self.current_report_line()[0], line)
+        self.element("find-previous").click()
+        self.assertEqual(self.current_report_line()[0], 4)
 
     def test_copy_hands_over_the_report_as_it_stands(self):
         listing = pathlib.Path(ARGS.example).read_bytes()
@@ -566,17 +618,142 @@ class EditorTest(PageTest):
         self.reload()
         self.assertEqual(self.element("listing-text").get_property("value"), "")
 
-    def test_a_store_that_refuses_is_said_and_nothing_typed_is_lost(self):
-        for error, said in [("QuotaExceededError", "its storage is full"),
-                            ("SecurityError", "it refuses to store")]:
+    def test_a_store_that_refuses_is_a_warning_heard_once_and_leaving_asks(self):
+        for error, said in [("QuotaExceededError", "its storage is full."),
+                            ("SecurityError", "it refuses to store this page's data.")]:
             with self.subTest(error):
+                self.reload()
                 self.driver.execute_script("""
+                    window.announced = [];
+                    const spoken = document.getElementById('spoken');
+                    new MutationObserver(() => announced.push(spoken.textContent))
+                      .observe(spoken, { childList: true, characterData: true, subtree: true });
                     Storage.prototype.setItem = () => { throw new DOMException('no', arguments[0]); };""",
                                            error)
-                self.element("listing-text").send_keys("0300: 01")
-                self.wait_until(lambda: said in self.text("store-note"), f'"{said}"')
-                self.assertIn("save it as ASM.txt", self.text("store-note"))
-                self.assertTrue(self.element("listing-text").get_property("value").endswith("0300: 01"))
+                self.assertFalse(self.leaving_is_questioned())
+                box = self.element("listing-text")
+                box.send_keys("0300: 01")
+                sentence = (f"Not kept in this browser: {said} What you typed stays here until you "
+                            "close the page: save it as ASM.txt.")
+                self.patiently().until(lambda _: self.text("store-note") == sentence)
+                self.assertIn("warning", self.element("store-note").get_attribute("class"))
+                box.send_keys("\n0308: 02")
+                self.patiently().until(lambda _: "($02)" in self.text("cursor-line"))
+                self.assertEqual(self.driver.execute_script("return window.announced"), [sentence])
+                self.assertTrue(self.leaving_is_questioned())
+                self.assertTrue(self.element("listing-text").get_property("value").endswith("0300: 01\n0308: 02"))
+        # A warning stands out from the notes around it.
+        looks = self.driver.execute_script("""
+            const style = (id) => getComputedStyle(document.getElementById(id));
+            const note = document.querySelector('.from-text > .note:last-child');
+            return [style('store-note').borderLeftWidth, style('store-note').color, getComputedStyle(note).color];""")
+        self.assertNotEqual(looks[0], "0px")
+        self.assertNotEqual(looks[1], looks[2])
+
+    def test_typing_in_another_tab_replaces_nothing_unasked(self):
+        mine = self.driver.current_window_handle
+        box = self.element("listing-text")
+        box.send_keys("0300: 01 MINE")
+        self.patiently().until(lambda _: "Kept in this browser" in self.text("store-note"))
+        self.driver.switch_to.new_window("tab")
+        self.driver.get(self.page_url)
+        self.driver.get_log("performance")  # the page itself, opened again
+        theirs = self.driver.current_window_handle
+        self.element("listing-text").send_keys("\n0308: 02 THEIRS")
+        kept = "0300: 01 MINE\n0308: 02 THEIRS"
+        self.patiently().until(
+            lambda _: self.driver.execute_script("return localStorage.getItem('hexcheck-web:listing')") == kept)
+        self.driver.switch_to.window(mine)
+        self.patiently().until(lambda _: not self.element("other-tab").get_property("hidden"))
+        self.assertEqual(self.text("other-tab-note"), "Another tab of this page kept a different listing "
+                         "(2 lines). This tab's listing is not kept until you choose.")
+        # Typing here keeps nothing over the other tab's listing, and leaving asks first.
+        box = self.element("listing-text")
+        # The line checker hears of a keystroke when the page would keep it.
+        box.send_keys("\n0310: 03")
+        self.patiently().until(lambda _: "($03)" in self.text("cursor-line"))
+        self.assertEqual(self.driver.execute_script("return localStorage.getItem('hexcheck-web:listing')"), kept)
+        self.assertNotIn("Kept in this browser", self.text("store-note"))
+        self.assertTrue(self.leaving_is_questioned())
+        # Taking the other tab's listing can be undone; keeping this one keeps it.
+        self.element("take-other").click()
+        self.assertEqual(box.get_property("value"), kept)
+        self.assertTrue(self.element("other-tab").get_property("hidden"))
+        self.element("undo").click()
+        self.assertEqual(box.get_property("value"), "0300: 01 MINE\n0310: 03")
+        self.patiently().until(
+            lambda _: self.driver.execute_script("return localStorage.getItem('hexcheck-web:listing')")
+            == "0300: 01 MINE\n0310: 03")
+        self.driver.switch_to.window(theirs)
+        self.patiently().until(lambda _: not self.element("other-tab").get_property("hidden"))
+        self.element("keep-mine").click()
+        self.patiently().until(
+            lambda _: self.driver.execute_script("return localStorage.getItem('hexcheck-web:listing')") == kept)
+        self.assertFalse(self.leaving_is_questioned())
+
+    def test_clear_and_replace_can_be_undone(self):
+        box = self.element("listing-text")
+        box.send_keys("0300: 01 MY WORK")
+        self.element("clear-listing").click()
+        self.element("replace-yes").click()
+        self.patiently().until(lambda _: box.get_property("value") == "")
+        box.send_keys(Keys.CONTROL, "z")
+        self.assertEqual(box.get_property("value"), "0300: 01 MY WORK")
+        self.check_file(b"TITLE\r\n0300: A9 00\r\n")
+        self.element("load-file").click()
+        self.element("replace-yes").click()
+        self.patiently().until(lambda _: box.get_property("value") == "TITLE\n0300: A9 00\n")
+        self.assertEqual(self.text("editor-note"),
+                         "ASM.txt is in the editor. Undo, or Ctrl+Z in the editor, brings back what was there.")
+        self.element("undo").click()
+        self.assertEqual(box.get_property("value"), "0300: 01 MY WORK")
+        self.assertTrue(self.element("undo").get_property("hidden"))
+
+    def test_a_file_with_mixed_line_ends_says_they_were_changed(self):
+        for name, listing, said in [
+                ("mixed", b"0300: 01\r\n0308: 02\n0310: 03\r", " Its line ends were mixed (CR LF, CR, LF): "
+                 "here each line ends the same way, so the listing checked from the editor is no longer "
+                 "ASM.txt byte for byte."),
+                ("one kind", b"0300: 01\n0308: 02\n", "")]:
+            with self.subTest(name):
+                self.check_file(listing)
+                self.element("load-file").click()
+                if self.element("replace-dialog").get_property("open"):
+                    self.element("replace-yes").click()
+                self.patiently().until(
+                    lambda _: self.element("listing-text").get_property("value").startswith("0300: 01\n0308: 02"))
+                self.assertEqual(self.text("editor-note"), "ASM.txt is in the editor." + said +
+                                 " Undo, or Ctrl+Z in the editor, brings back what was there.")
+                if said:
+                    self.assertEqual(self.spoken(), self.text("editor-note"))
+
+    def test_line_numbers_are_whole_however_many_lines(self):
+        for size in ["desktop", "phone"]:
+            with self.subTest(size):
+                if size == "phone":
+                    ScreenTest.use_phone(self)
+                self.set_listing("0300: 01\n" * 120_000)
+                self.driver.execute_script("""
+                    const box = document.getElementById('listing-text');
+                    box.scrollTop = box.scrollHeight;
+                    box.dispatchEvent(new Event('scroll'));""")
+                self.patiently().until(
+                    lambda _: self.outcomes() and self.outcomes()[-1][0] == "120001")
+                cut = self.driver.execute_script("""
+                    return [...document.querySelectorAll('#gutter-rows .row')]
+                      .filter((row) => row.scrollWidth > row.clientWidth).map((row) => row.textContent);""")
+                self.assertEqual(cut, [])
+
+    def test_the_caret_line_is_heard_when_asked_and_typing_is_quiet(self):
+        box = self.element("listing-text")
+        box.send_keys("0300: 8B 8B\n0308: 1A9")
+        self.patiently().until(lambda _: "1A9 does not fit" in self.text("cursor-line"))
+        self.assertEqual(self.spoken(), "")
+        box.send_keys(Keys.F9)
+        self.assertEqual(self.spoken(), "Line 2: the check stops here: byte value 1A9 does not fit in a byte")
+        box.send_keys(Keys.UP)
+        self.element("say-line").click()
+        self.assertEqual(self.spoken(), "Line 1: 0300 : 8B 8B 00 00 00 00 00 00 ($00)  {8x} {xB}")
 
     def test_an_opened_file_replaces_typed_work_only_after_a_yes(self):
         self.element("listing-text").send_keys("0300: 01 MY WORK")
@@ -607,15 +784,20 @@ class EditorTest(PageTest):
 
     def test_a_problem_chosen_brings_its_line_of_the_editor_into_view(self):
         text = numbered_listing(100, {80: "8B 8B"}).decode().replace("\r\n", "\n")
-        self.set_listing(text)
-        self.wait_for_run(self.element("check-text").click)
-        self.driver.find_element(By.CSS_SELECTOR, "#problem-list .problem").click()
-        marked = self.driver.execute_script("""
-            const row = document.querySelector('#gutter-rows .row.current-line');
-            const box = document.getElementById('listing-text').getBoundingClientRect();
-            const r = row.getBoundingClientRect();
-            return [row.textContent, r.top >= box.top && r.bottom <= box.bottom];""")
-        self.assertEqual(marked, ["80", True])
+        for size in ["desktop", "phone"]:
+            with self.subTest(size):
+                if size == "phone":
+                    ScreenTest.use_phone(self)
+                self.set_listing(text)
+                self.wait_for_run(self.element("check-text").click)
+                self.driver.find_element(By.CSS_SELECTOR, "#problem-list .problem").click()
+                marked = self.driver.execute_script("""
+                    const row = document.querySelector('#gutter-rows .row.current-line');
+                    const box = document.getElementById('listing-text').getBoundingClientRect();
+                    const r = row.getBoundingClientRect();
+                    return [row.textContent, r.top >= box.top && r.bottom <= box.bottom,
+                            r.top >= 0 && r.bottom <= innerHeight];""")
+                self.assertEqual(marked, ["80", True, True])
 
     def test_focus_stays_and_the_outcome_is_announced(self):
         self.element("listing-text").send_keys("0300: 8B 8B\n0400: 01")
@@ -650,7 +832,7 @@ class EditorTest(PageTest):
         return self.longest_gap(lambda: box.send_keys(keys), 10)
 
     def test_a_long_listing_stays_smooth_to_type_in(self):
-        lines = numbered_listing(5000).decode().replace("\r\n", "\n")
+        lines = numbered_listing(50_000).decode().replace("\r\n", "\n")
         # The reference: a bare text area with the same text, which the browser alone keeps up.
         bare = self.driver.execute_script("""
             const bare = document.createElement('textarea');
@@ -660,12 +842,12 @@ class EditorTest(PageTest):
             return bare;""", lines)
         self.set_listing(lines)
         self.wait_for_outcomes([["1", "", ""]])
-        keys = "\n9C40: 8B 8B 01"
+        keys = "\nFFFF: 8B 8B 01"
         reference = self.longest_gap_typing(bare, keys)
         gap = self.longest_gap_typing(self.element("listing-text"), keys)
         self.wait_until(lambda: "($01)  {8x} {xB}" in self.text("cursor-line"),
                         "the typed line's report line")
-        print(f"\n5,000 lines typed in: the page's thread at most {gap:.0f} ms without a timer, "
+        print(f"\n50,000 lines typed in: the page's thread at most {gap:.0f} ms without a timer, "
               f"{reference:.0f} ms in a bare text area", file=sys.stderr)
         # What a key costs does not grow with the listing: only the rows in view are drawn.
         rows = self.driver.execute_script("""
@@ -677,7 +859,7 @@ class EditorTest(PageTest):
         self.assertLessEqual(rows[0], rows[2])
         self.assertLessEqual(rows[1], rows[2])
         # The caret's line stays in view: the box scrolled to it, and its row is drawn.
-        self.assertEqual(self.outcomes()[-1][0], "5003")
+        self.assertEqual(self.outcomes()[-1][0], "50003")
 
 
 def luminance(css):
@@ -799,6 +981,123 @@ class ScreenTest(PageTest):
                     return [style.backgroundColor, style.color];""")
                 self.assertEqual(luminance(colours[0]) < 0.1, dark, colours)
                 self.assertEqual(luminance(colours[1]) > 0.5, dark, colours)
+
+    # Typed, so that the editor shows each line's outcome: flags, a break, "?" and a failure.
+    LONG_LINES = ("TITLE\n0300: 8D 88 B0 0B 8B 18 3B 00\n0400: BD B0 8B 1B 00 60 EA EA\n"
+                  "0408: a9 00 8B 8B\n0410: 4C00 01\n")
+
+    def cut_off(self, selector):
+        """The elements of `selector` whose text does not show whole."""
+        return self.driver.execute_script("""
+            return [...document.querySelectorAll(arguments[0])]
+              .filter((e) => e.scrollWidth > e.clientWidth + 1 || e.scrollHeight > e.clientHeight + 1)
+              .map((e) => e.textContent);""", selector)
+
+    def test_every_flag_failure_and_problem_reads_whole(self):
+        for size in ["desktop", "phone"]:
+            with self.subTest(size):
+                if size == "phone":
+                    self.use_phone()
+                self.check_text(self.LONG_LINES)
+                self.assertIn("stops at line 5", self.text("status"))
+                self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "#problem-list .problem")), 5)
+                self.assertEqual(self.cut_off("#problem-list .problem, #failure, #failing-lines"), [])
+                # The editor's line of each outcome, whole under the editor, on screen while typing.
+                if size == "phone":  # with the keyboard up, as much of the screen as is left
+                    self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                        "width": 390, "height": 300, "deviceScaleFactor": 1, "mobile": True})
+                box = self.element("listing-text")
+                for line, outcome in [(2, "($16)  {8x} {x8} {xB}"), (3, "# ($FD)  {Bx} {xB}"),
+                                      (4, "($A9)? {8x} {xB}"), (5, "\u2716 byte value 4C00 does not fit in a byte")]:
+                    self.driver.execute_script("""
+                        const [box, line] = arguments;
+                        const at = box.value.split('\\n').slice(0, line - 1).join('\\n').length + 1;
+                        box.focus();
+                        box.setSelectionRange(at, at);
+                        document.getElementById('gutter-rows').children[line - 1]
+                          .getBoundingClientRect().top;
+                        scrollBy(0, box.getBoundingClientRect().top);""", box, line)
+                    self.patiently().until(
+                        lambda _: self.text("cursor-line").startswith(f"Line {line}: "))
+                    shown = self.text("cursor-line")
+                    value = self.driver.execute_script(
+                        "return document.querySelectorAll('#outcome-rows .row')[arguments[0] - 1].textContent", line)
+                    self.assertEqual(value, outcome)
+                    for piece in outcome.lstrip("# \u2716").split("  "):
+                        self.assertIn(piece.strip(), shown)
+                    self.assertEqual(self.cut_off("#cursor-line"), [])
+                    place = self.driver.execute_script("""
+                        const r = document.getElementById('cursor-line').getBoundingClientRect();
+                        return r.top >= 0 && r.bottom <= innerHeight;""")
+                    self.assertTrue(place, f"line {line}: the caret's line is off the screen")
+
+    def test_key_notes_are_hidden_on_a_touch_screen(self):
+        for size, touch in [("desktop", False), ("phone", True)]:
+            with self.subTest(size):
+                if touch:
+                    self.use_phone()
+                shown = self.driver.execute_script("""
+                    return [matchMedia('(hover: none) and (pointer: coarse)').matches,
+                            [...document.querySelectorAll('.keys-note')]
+                              .map((n) => getComputedStyle(n).display !== 'none')];""")
+                self.assertEqual(shown, [touch, [not touch, not touch]])
+
+    def test_a_tablet_editor_takes_the_height_there_is(self):
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 820, "height": 1180, "deviceScaleFactor": 1, "mobile": True})
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True})
+        place = self.driver.execute_script("""
+            const box = document.getElementById('listing-text').getBoundingClientRect();
+            const buttons = document.getElementById('check-text').getBoundingClientRect();
+            return [box.height / innerHeight, buttons.bottom <= innerHeight];""")
+        self.assertGreater(place[0], 0.5)
+        self.assertTrue(place[1], "the editor pushes its buttons off the screen")
+
+    def printed_text(self):
+        """The page printed to PDF, as text."""
+        pdf = base64.b64decode(self.driver.execute_cdp_cmd("Page.printToPDF", {})["data"])
+        path = self.folder / "printed.pdf"
+        path.write_bytes(pdf)
+        done = subprocess.run([find_program("HEXCHECK_PDFTOTEXT", ["pdftotext"]), "-layout", str(path), "-"],
+                              capture_output=True, check=True)
+        return done.stdout.decode("utf-8")
+
+    def test_printed_the_listing_with_its_outcomes_then_the_report(self):
+        listing = numbered_listing(287, {10: "8B 8B a9", 30: "1A9"}, jump_at=20)
+        path = self.folder / "prog.txt"
+        path.write_bytes(listing)
+        self.wait_for_run(lambda: self.element("listing-file").send_keys(str(path)))
+        text = self.printed_text()
+        pages = text.split("\f")[:-1]
+        self.assertGreater(len(pages), 1)
+        for number, page in enumerate(pages, 1):
+            self.assertIn("prog.txt", page)
+            self.assertIn(f"Page {number} of {len(pages)}", page)
+        lines = listing.decode().split("\r\n")
+        report = run_native(listing)[3].decode().split("\r\n")
+        self.assertRegex(text, r"\?F\s+10\s+" + lines[9] + r"\s+\(\$A9\)\? \{8x\} \{xB\}")
+        self.assertRegex(text, r"#\s+20\s+" + lines[19] + r"\s+\(\$\w\w\)\n")
+        self.assertRegex(text, "\u2716\\s+30\\s+" + lines[29] + "\\s+byte value 1A9 does not fit in a byte")
+        self.assertIn("prog.txt:30: byte value 1A9 does not fit in a byte", text)
+        # The report after the listing, every line of it.
+        at = text.index("result.txt (30 lines)")
+        self.assertGreater(at, text.index(lines[29]))
+        for line in report[:-1]:
+            self.assertIn(line.strip(), text[at:])
+        for control in ["Check the listing", "Save result.txt", "Find in result.txt", "Choose a listing"]:
+            self.assertNotIn(control, text)
+        # Typed and not yet checked: the editor's listing with what each line gives.
+        self.reload()
+        self.set_listing("0300: 8B 8B\n0308: 1A9\n0310: 01")
+        self.patiently().until(
+            lambda _: self.driver.execute_script(
+                "return document.querySelectorAll('#outcome-rows .row')[2]?.textContent") == "# ($01) ")
+        text = self.printed_text()
+        self.assertIn("ASM.txt", text.split("\n")[0])
+        self.assertRegex(text, r"F 1\s+0300: 8B 8B\s+\(\$00\)\s+\{8x\} \{xB\}\n")
+        self.assertRegex(text, "\u2716 2\\s+0308: 1A9\\s+byte value 1A9 does not fit in a byte\n")
+        self.assertRegex(text, r"3\s+0310: 01\s+\(\$01\)\s+\(after the stop: not in result.txt\)")
+        self.assertNotIn("prog.txt", text)
 
     def test_no_serious_accessibility_violation_in_either_scheme(self):
         axe = pathlib.Path(ARGS.axe).read_text()
@@ -1002,6 +1301,11 @@ class LargeListingTest(PageTest):
         self.element("find-previous").click()
         self.assertEqual(self.driver.execute_script(
             "return Number(document.querySelector('#report .line.current').dataset.line)"), len(lines))
+        # Too long for the editor, and the page says so.
+        self.assertTrue(self.element("load-file").get_property("hidden"))
+        self.assertEqual(self.text("file-too-long"), "ASM.txt has 1,000,000 lines, more than the editor "
+                         "takes (50,000), where typing would slow down: it is checked as a file, as it is, "
+                         "and stays out of the editor.")
 
     def test_a_long_check_shows_its_progress_and_can_be_cancelled(self):
         listing = large_listing(self.LINES)
