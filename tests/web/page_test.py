@@ -149,6 +149,16 @@ class PageTest(unittest.TestCase):
         """A wait for the page that gives up only after PATIENCE."""
         return WebDriverWait(self.driver, PATIENCE, poll_frequency=0.05)
 
+    def serious_accessibility_violations(self):
+        """What axe-core finds serious or critical in the page as it stands, rule and places."""
+        self.driver.execute_script(pathlib.Path(ARGS.axe).read_text())
+        return self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            axe.run(document, { resultTypes: ['violations'] }).then(
+              (r) => done(r.violations.filter((v) => ['serious', 'critical'].includes(v.impact))
+                           .map((v) => [v.id, v.nodes.map((n) => n.target.join(' '))])),
+              (e) => done(String(e)));""")
+
     def wait_until(self, condition, what):
         """Waits until `condition()` holds; fails naming `what` the page never showed."""
         try:
@@ -1100,7 +1110,6 @@ class ScreenTest(PageTest):
         self.assertNotIn("prog.txt", text)
 
     def test_no_serious_accessibility_violation_in_either_scheme(self):
-        axe = pathlib.Path(ARGS.axe).read_text()
         listing = numbered_listing(40, {10: "8B 8B a9", 30: "1A9"}, jump_at=20)
         for size in ["desktop", "phone"]:
             if size == "phone":
@@ -1110,14 +1119,7 @@ class ScreenTest(PageTest):
             for scheme in ["light", "dark"]:
                 with self.subTest(f"{size}, {scheme}"):
                     self.use_scheme(scheme)
-                    self.driver.execute_script(axe)
-                    found = self.driver.execute_async_script("""
-                        const done = arguments[arguments.length - 1];
-                        axe.run(document, { resultTypes: ['violations'] }).then(
-                          (r) => done(r.violations.filter((v) => ['serious', 'critical'].includes(v.impact))
-                                       .map((v) => [v.id, v.nodes.map((n) => n.target.join(' '))])),
-                          (e) => done(String(e)));""")
-                    self.assertEqual(found, [])
+                    self.assertEqual(self.serious_accessibility_violations(), [])
 
 
 # What each language calls a few of the page's texts, and a message of the checker's.
@@ -1222,7 +1224,6 @@ class LanguageTest(PageTest):
         self.expect_spoken("en")
 
     def test_no_serious_accessibility_violation_in_either_language(self):
-        axe = pathlib.Path(ARGS.axe).read_text()
         for languages in ["de-DE", "fr-FR"]:
             self.start_in(languages)
             for size in ["desktop", "phone"]:
@@ -1232,14 +1233,7 @@ class LanguageTest(PageTest):
                             "width": 390, "height": 844, "deviceScaleFactor": 1, "mobile": True})
                     self.element("listing-text").send_keys("0300: 01\n0308: 1A9")
                     self.check_file(numbered_listing(40, {10: "8B 8B a9", 30: "1A9"}, jump_at=20))
-                    self.driver.execute_script(axe)
-                    found = self.driver.execute_async_script("""
-                        const done = arguments[arguments.length - 1];
-                        axe.run(document, { resultTypes: ['violations'] }).then(
-                          (r) => done(r.violations.filter((v) => ['serious', 'critical'].includes(v.impact))
-                                       .map((v) => [v.id, v.nodes.map((n) => n.target.join(' '))])),
-                          (e) => done(String(e)));""")
-                    self.assertEqual(found, [])
+                    self.assertEqual(self.serious_accessibility_violations(), [])
                     width = self.driver.execute_script("return document.documentElement.scrollWidth")
                     self.assertLessEqual(width, 390 if size == "phone" else 1100)
 
