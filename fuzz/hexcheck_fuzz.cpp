@@ -363,9 +363,9 @@ struct HandedOut : MainMod::LineOutcomes {
     if (number != ++lines)
       Fault("the line outcomes skip a line or count them otherwise");
   }
-  void Record(std::uint64_t, std::string_view reportLine) override {
+  void Record(std::uint64_t, const MainMod::ReportedRecord& record) override {
     if (failures == 0)
-      reportBeforeFailure += reportLine;
+      reportBeforeFailure += record.Line;
   }
   void Failure(std::uint64_t, const std::string& message) override {
     if (failures++ == 0)

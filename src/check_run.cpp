@@ -119,12 +119,14 @@ void WriteAndHandReportLine(ReportWriter& writer, bool failed, LineOutcomes& out
                             std::uint64_t number, const ListingRecord& record,
                             std::int32_t& NextAddress) {
   const std::int32_t following = AddressAfter(record.Address);
+  const bool isBreak = IsBreak(record.Address, NextAddress);
   char afterFailure[kMaxReportLine];
   char* out = failed ? afterFailure : writer.Space(kMaxReportLine);
   char* end = PutReportLineFastest(out, record, NextAddress, following);
   if (!failed)
     writer.Commit(end);
-  outcomes.Record(number, std::string_view(out, static_cast<std::size_t>(end - out)));
+  outcomes.Record(number, {std::string_view(out, static_cast<std::size_t>(end - out)), isBreak,
+                           record.Note == kForeignNote, FlagSetPlain(record.Bytes)});
 }
 
 bool HoldsLineFeed(const ListingLine& line) {

@@ -24,6 +24,14 @@ inline constexpr std::size_t kListingBlockSize = std::size_t{64} << 10;
 /// notices, which each program links.
 void Main();
 
+/// A record's report line, as the run writes it, and what it says.
+struct ReportedRecord {
+  std::string_view Line;  // break marker and line ends included
+  bool Break;             // the marker stands between the record text and the flags
+  bool Foreign;           // the note "?"
+  unsigned FlagSet;       // bit i for kDigitFlags[i]
+};
+
 /// What the run makes of each listing line, for a view of the listing beside its report.
 class LineOutcomes {
  public:
@@ -31,8 +39,8 @@ class LineOutcomes {
   /// Every line as it is read, before its record or failure; `text` is empty
   /// for a line too long to keep, and valid only during the call.
   virtual void Line(std::uint64_t number, std::string_view text) = 0;
-  /// The line gave `reportLine`, as the run writes it: break marker and line ends included.
-  virtual void Record(std::uint64_t number, std::string_view reportLine) = 0;
+  /// The line gave `record`; its Line is valid only during the call.
+  virtual void Record(std::uint64_t number, const ReportedRecord& record) = 0;
   /// The line failed with `message`, which names the listing and the line.
   virtual void Failure(std::uint64_t number, const std::string& message) = 0;
 };

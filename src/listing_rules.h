@@ -131,6 +131,9 @@ inline constexpr std::string_view kBetweenBytes = " ";
 inline constexpr std::string_view kBeforeCheck = " ($";
 inline constexpr std::string_view kAfterCheck = ")";
 
+/// The note of a line that holds a character with no place in a listing.
+inline constexpr char kForeignNote = '?';
+
 /// The record text's size: 37 characters.
 inline constexpr std::size_t kRecordTextSize = kAddressDigits + kAfterAddress.size() + 8 * 2 +
                                                7 * kBetweenBytes.size() + kBeforeCheck.size() + 2 +

@@ -101,7 +101,6 @@
 
   // The kinds of report line, as the worker sets them.
   const kRecord = 1, kMarker = 2, kAfterMarker = 4, kForeign = 8, kFlagged = 16;
-  const kRecordTextLength = 37;
 
   const workerUrl = URL.createObjectURL(
     new Blob([$("checker").textContent], { type: "text/javascript" }));
@@ -381,7 +380,7 @@
     row.append(mark);
     const text = LineText(i);
     const [from, to] = hit !== null && hit.line === i ? [hit.at, hit.at + hit.size] : [-1, -1];
-    const flagsAt = kind & kAfterMarker ? 0 : kind & kFlagged ? kRecordTextLength : text.length;
+    const flagsAt = kind & kAfterMarker ? 0 : kind & kFlagged ? run.recordTextSize : text.length;
     AppendText(row, text.slice(0, flagsAt), 0, from, to);
     if (flagsAt < text.length) {
       const flags = document.createElement("span");
@@ -567,7 +566,7 @@
     charWidth = probe.getBoundingClientRect().width / 40;
     probe.remove();
     // Mark, record text and the four flags on one line, or the flags below.
-    const wraps = reportView.clientWidth < charWidth * (4 + kRecordTextLength + 20) + 16;
+    const wraps = reportView.clientWidth < charWidth * (4 + run.recordTextSize + 20) + 16;
     if (wraps !== run.wraps || run.laidOut === undefined) {
       run.wraps = wraps;
       run.laidOut = true;
@@ -881,9 +880,9 @@
       const text = LineText(i);
       const marker = i + 1 < lines && (run.kinds[i + 1] & kMarker) !== 0;
       outcomes.set(run.listingLines[i], {
-        check: text.slice(kRecordTextLength - 6, kRecordTextLength),
-        record: text.slice(0, kRecordTextLength),
-        flags: marker && i + 2 < lines ? LineText(i + 2) : text.slice(kRecordTextLength),
+        check: text.slice(run.checkAt, run.recordTextSize),
+        record: text.slice(0, run.recordTextSize),
+        flags: marker && i + 2 < lines ? LineText(i + 2) : text.slice(run.recordTextSize),
         marker,
       });
     }
@@ -982,8 +981,11 @@
   const editor = {
     // Each record's listing line and report line, and each failing line's message.
     recordLines: new Uint32Array(0),
+    recordKinds: new Uint8Array(0),  // kMarker where the record's report line holds the marker
     reportLineStarts: new Uint32Array(0),
     reportLines: "",
+    recordTextSize: 0,
+    checkAt: 0,
     failures: new Map(),
     stopLine: 0,  // where the check stops, 0 where it goes through
     lines: 1,
@@ -1021,6 +1023,9 @@
       return;
     }
     editor.recordLines = message.recordLines;
+    editor.recordKinds = message.recordKinds;
+    editor.recordTextSize = message.recordTextSize;
+    editor.checkAt = message.checkAt;
     editor.reportLineStarts = message.reportLineStarts;
     editor.reportLines = message.reportLines;
     editor.failures = new Map();
@@ -1050,12 +1055,12 @@
     const starts = editor.reportLineStarts;
     const end = low + 1 < starts.length ? starts[low + 1] : editor.reportLines.length;
     const text = editor.reportLines.slice(starts[low], end - 2);
-    const markerAt = text.indexOf("\r\n");
+    const marker = (editor.recordKinds[low] & kMarker) !== 0;
     return {
-      check: text.slice(kRecordTextLength - 6, kRecordTextLength),
-      record: text.slice(0, kRecordTextLength),
-      flags: markerAt >= 0 ? text.slice(text.lastIndexOf("\n") + 1) : text.slice(kRecordTextLength),
-      marker: markerAt >= 0,
+      check: text.slice(editor.checkAt, editor.recordTextSize),
+      record: text.slice(0, editor.recordTextSize),
+      flags: marker ? text.slice(text.lastIndexOf("\n") + 1) : text.slice(editor.recordTextSize),
+      marker,
     };
   }
 

@@ -3,9 +3,10 @@
 // record. Runs in a Web Worker.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 
 #include "byte_stream.h"
 #include "check_run.h"
+#include "listing_rules.h"
 #include "listing_text.h"
 #include "platform/user_notice.h"
 #include "run_failure.h"
@@ -52,26 +54,68 @@ std::unique_ptr<MainMod::MemorySink> Report;
 struct Outline : MainMod::LineOutcomes {
   static constexpr std::size_t kLinesBeforeFailure = 3;
 
+  // The kinds of report line, as bits of one byte per line, as the page reads them.
+  enum Kind : std::uint8_t {
+    kRecord = 1,
+    kMarker = 2,
+    kAfterMarker = 4,
+    kForeign = 8,
+    kFlagged = 16
+  };
+
   explicit Outline(bool keepReportLines) : KeepReportLines(keepReportLines) {}
 
   void Line(std::uint64_t number, std::string_view text) override {
     if (!Failures.empty())
       return;
-    Recent.push_back({static_cast<std::uint32_t>(number), std::string(text)});
-    if (Recent.size() > kLinesBeforeFailure + 1)
-      Recent.pop_front();
+    // Reused in turn, so that a line costs no allocation.
+    NumberedText& slot = Recent[Read++ % Recent.size()];
+    slot.Number = static_cast<std::uint32_t>(number);
+    slot.Text.assign(text);
   }
-  void Record(std::uint64_t number, std::string_view reportLine) override {
-    RecordLines.push_back(static_cast<std::uint32_t>(number));
+  void Record(std::uint64_t number, const MainMod::ReportedRecord& record) override {
+    const auto line = static_cast<std::uint32_t>(number);
+    RecordLines.push_back(line);
+    RecordKinds.push_back(record.Break ? kMarker : 0);
     if (KeepReportLines) {
       ReportLineStarts.push_back(static_cast<std::uint32_t>(ReportLines.size()));
-      ReportLines += reportLine;
+      ReportLines += record.Line;
     }
+    if (Failures.empty())
+      Describe(line, record);
   }
   void Failure(std::uint64_t number, const std::string& message) override {
-    if (Failures.empty())
-      FailingLines.assign(Recent.begin(), Recent.end());
+    if (Failures.empty()) {
+      for (std::size_t back = std::min<std::size_t>(Read, Recent.size()); back > 0; --back)
+        FailingLines.push_back(Recent[(Read - back) % Recent.size()]);
+    }
     Failures.push_back({static_cast<std::uint32_t>(number), message});
+  }
+
+  /// The report lines of `record`, which the report has: where each starts, its kind and
+  /// listing line; and the problems and counts they add.
+  void Describe(std::uint32_t line, const MainMod::ReportedRecord& record) {
+    const std::uint8_t flagged = record.FlagSet != 0 ? kFlagged : 0;
+    const std::uint8_t text = kRecord | (record.Foreign ? kForeign : 0);
+    const std::uint8_t broken[] = {text, kMarker,
+                                   static_cast<std::uint8_t>(kAfterMarker | flagged)};
+    const std::uint8_t whole[] = {static_cast<std::uint8_t>(text | flagged)};
+    const std::uint8_t* kinds = record.Break ? broken : whole;
+    std::size_t from = 0;
+    for (std::size_t piece = 0; from < record.Line.size(); ++piece) {
+      const std::uint8_t kind = kinds[piece];
+      if (kind != kRecord && kind != kAfterMarker)
+        Problems.push_back(static_cast<std::uint32_t>(Kinds.size()));
+      Starts.push_back(static_cast<std::uint32_t>(ReportSize + from));
+      Kinds.push_back(kind);
+      ListingLines.push_back(line);
+      from = record.Line.find(kReportLineEnd, from) + kReportLineEnd.size();
+    }
+    ReportSize += record.Line.size();
+    Counts[0]++;
+    Counts[1] += record.Break;
+    Counts[2] += record.Foreign;
+    Counts[3] += flagged != 0;
   }
 
   struct NumberedText {
@@ -82,13 +126,23 @@ struct Outline : MainMod::LineOutcomes {
     return list == 0 ? Failures : FailingLines;
   }
 
+  static constexpr std::string_view kReportLineEnd = "\r\n";
   bool KeepReportLines;
   std::vector<std::uint32_t> RecordLines;  // the listing line of each record
+  std::vector<std::uint8_t> RecordKinds;   // kMarker where its report line holds the marker
   std::vector<std::uint32_t> ReportLineStarts;
   std::string ReportLines;
   std::vector<NumberedText> Failures;
   std::vector<NumberedText> FailingLines;  // the first failing line and the lines before it
-  std::deque<NumberedText> Recent;
+  std::array<NumberedText, kLinesBeforeFailure + 1> Recent;
+  std::uint64_t Read = 0;  // lines, of which Recent holds the last
+  // The report's lines up to the first failure, as the run wrote them.
+  std::vector<std::uint32_t> Starts;
+  std::vector<std::uint8_t> Kinds;
+  std::vector<std::uint32_t> ListingLines;
+  std::vector<std::uint32_t> Problems;
+  std::uint32_t Counts[4] = {};  // records, breaks, lines with "?", flagged lines
+  std::size_t ReportSize = 0;
 };
 
 std::unique_ptr<Outline> Outlined;
@@ -100,16 +154,27 @@ extern "C" {
 /// Checks the `size` bytes at `listing` as hexcheck checks "ASM.txt", naming
 /// it `name` in a failure's message. Returns 0 after the bell, or 1 after the
 /// failure's message; either way the report holds what hexcheck would have
-/// written to "result.txt".
+/// written to "result.txt". In the same pass, outlines it as OutlineListing
+/// does, with the report's lines described: read them with the Outline and
+/// Described functions below.
 EMSCRIPTEN_KEEPALIVE int CheckListing(const char* listing, std::size_t size, const char* name,
                                       std::size_t nameSize) {
+  Outlined = std::make_unique<Outline>(false);
   return MainMod::ExitStatusOf([&] {
     Report.reset();
     const std::string listingName(name, nameSize);
-    ListingInMemory source(std::string_view(listing, size));
-    MainMod::ListingText text(source, listingName);
-    Report = std::make_unique<MainMod::MemorySink>();
-    MainMod::CheckRun(text, *Report, MainMod::kListingBlockSize, listingName);
+    try {
+      ListingInMemory source(std::string_view(listing, size));
+      MainMod::ListingText text(source, listingName);
+      Report = std::make_unique<MainMod::MemorySink>();
+      MainMod::CheckRun(text, *Report, MainMod::kListingBlockSize, listingName, Outlined.get());
+    } catch (const MainMod::RunFailure& failure) {
+      Outlined->Failure(0, failure.what());
+    }
+    if (Report != nullptr)
+      Outlined->Starts.push_back(static_cast<std::uint32_t>(Report->Bytes().size()));
+    if (!Outlined->Failures.empty())
+      throw MainMod::RunFailure(Outlined->Failures.front().Text);
     MainMod::SoundBell();
   });
 }
@@ -155,6 +220,9 @@ EMSCRIPTEN_KEEPALIVE std::size_t OutlineRecordCount() {
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* OutlineRecordLines() {
   return Outlined->RecordLines.data();
 }
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* OutlineRecordKinds() {
+  return Outlined->RecordKinds.data();
+}
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* OutlineReportLineStarts() {
   return Outlined->ReportLineStarts.data();
 }
@@ -178,6 +246,42 @@ EMSCRIPTEN_KEEPALIVE const char* OutlineText(int list, std::size_t i) {
 EMSCRIPTEN_KEEPALIVE std::size_t OutlineTextSize(int list, std::size_t i) {
   return Outlined->Texts(list)[i].Text.size();
 }
+/// The report's lines as CheckListing describes them: `DescribedLines` of
+/// them, where each starts (and, last, the report's end), its kind, its listing line.
+EMSCRIPTEN_KEEPALIVE std::size_t DescribedLines() {
+  return Outlined->Kinds.size();
+}
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* DescribedStarts() {
+  return Outlined->Starts.data();
+}
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* DescribedKinds() {
+  return Outlined->Kinds.data();
+}
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* DescribedListingLines() {
+  return Outlined->ListingLines.data();
+}
+/// The report lines that are problems: each break, flagged line and line with "?".
+EMSCRIPTEN_KEEPALIVE std::size_t DescribedProblemCount() {
+  return Outlined->Problems.size();
+}
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* DescribedProblems() {
+  return Outlined->Problems.data();
+}
+/// Records, breaks, lines with "?" and flagged lines.
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* DescribedCounts() {
+  return Outlined->Counts;
+}
+
+/// Where a report line's record text ends and its flags begin, and where the check
+/// value's text begins in it: the page splits the lines it shows there.
+EMSCRIPTEN_KEEPALIVE std::size_t RecordTextSize() {
+  return MainMod::kRecordTextSize;
+}
+EMSCRIPTEN_KEEPALIVE std::size_t CheckTextAt() {
+  return MainMod::kAddressDigits + MainMod::kAfterAddress.size() + 8 * 2 +
+         7 * MainMod::kBetweenBytes.size() + 1;
+}
+
 EMSCRIPTEN_KEEPALIVE void ReleaseOutline() {
   Outlined.reset();
 }

@@ -48,120 +48,69 @@
     return new Uint32Array(Module.HEAPU8.buffer, at, count).slice();
   }
 
-  // The check line by line: each record's listing line, its report line when
-  // asked for, and every failing line.
-  function OutlineOf(listing, name, keepReportLines) {
-    const ran = InModule(name, (nameAt, nameSize) =>
-      InModule(listing, (at, size) => {
-        Module._OutlineListing(at, size, nameAt, nameSize, keepReportLines ? 1 : 0);
-        return true;
-      }));
-    if (ran === null) return null;
-    const records = Module._OutlineRecordCount();
-    const outline = {
-      recordLines: Uint32s(Module._OutlineRecordLines(), records),
-    };
-    if (keepReportLines) {
-      outline.reportLineStarts = Uint32s(Module._OutlineReportLineStarts(), records);
-      outline.reportLines = Text(Module._OutlineReportLines(), Module._OutlineReportLinesSize());
-    }
-    const texts = (list, name) => {
-      const all = [];
-      for (let i = 0; i < Module._OutlineTextCount(list); i++) {
-        all.push({
-          line: Module._OutlineTextLine(list, i),
-          [name]: Text(Module._OutlineText(list, i), Module._OutlineTextSize(list, i)),
-        });
-      }
-      return all;
-    };
-    outline.failures = texts(0, "message");
-    outline.failingLines = texts(1, "text");
-    Module._ReleaseOutline();
-    return outline;
+  function Uint8s(at, count) {
+    return new Uint8Array(Module.HEAPU8.buffer, at, count).slice();
   }
 
-  // The kinds of report line, as bits of one byte per line.
-  const kRecord = 1, kMarker = 2, kAfterMarker = 4, kForeign = 8, kFlagged = 16;
-  const kHash = 0x23, kQuestion = 0x3f, kCr = 0x0d;
-  const kRecordTextLength = 37;
-
-  // The report's lines: where each starts, its kind and the listing line it
-  // comes from. A record line is its 37-character record text, its note last,
-  // then its flags; where a marker of 25 "#" follows a record, the record's
-  // flags stand on the line after the marker, which is empty when it has none.
-  function Describe(report, recordLines) {
-    let lines = 0;
-    for (let at = report.indexOf(kCr); at >= 0; at = report.indexOf(kCr, at + 2)) lines++;
-    const starts = new Uint32Array(lines + 1);
-    const kinds = new Uint8Array(lines);
-    const listingLines = new Uint32Array(lines);
-    const counts = { records: 0, breaks: 0, foreign: 0, flagged: 0 };
-    const problems = [];
-    let record = 0, listingLine = 0, afterMarker = false;
-    for (let i = 0, start = 0; i < lines; i++) {
-      const end = report.indexOf(kCr, start);
-      starts[i] = start;
-      let kind;
-      if (afterMarker) {
-        kind = kAfterMarker;
-        if (end > start) {
-          kind |= kFlagged;
-          counts.flagged++;
-          problems.push(i);
-        }
-        afterMarker = false;
-      } else if (report[start] === kHash) {
-        kind = kMarker;
-        counts.breaks++;
-        problems.push(i);
-        afterMarker = true;
-      } else {
-        kind = kRecord;
-        listingLine = recordLines[record++] ?? 0;
-        counts.records++;
-        if (report[start + kRecordTextLength - 1] === kQuestion) {
-          kind |= kForeign;
-          counts.foreign++;
-        }
-        if (end - start > kRecordTextLength) {
-          kind |= kFlagged;
-          counts.flagged++;
-        }
-        if (kind !== kRecord) problems.push(i);
-      }
-      kinds[i] = kind;
-      listingLines[i] = listingLine;
-      start = end + 2;
+  // The numbered texts of the outline: its failing lines' messages (`list` 0),
+  // and the first failing line with the lines before it (`list` 1).
+  function Texts(list, name) {
+    const all = [];
+    for (let i = 0; i < Module._OutlineTextCount(list); i++) {
+      all.push({
+        line: Module._OutlineTextLine(list, i),
+        [name]: Text(Module._OutlineText(list, i), Module._OutlineTextSize(list, i)),
+      });
     }
-    starts[lines] = report.length;
-    return { starts, kinds, listingLines, counts, problems: Uint32Array.from(problems) };
+    return all;
+  }
+
+  // Where the page splits a report line it shows: the record text, its check value, the flags.
+  function Layout() {
+    return { recordTextSize: Module._RecordTextSize(), checkAt: Module._CheckTextAt() };
+  }
+
+  // The report's lines as the check described them: where each starts, its
+  // kind and the listing line it comes from; its problems and counts.
+  function Described() {
+    const lines = Module._DescribedLines();
+    const counts = Uint32s(Module._DescribedCounts(), 4);
+    return {
+      starts: Uint32s(Module._DescribedStarts(), lines + 1),
+      kinds: Uint8s(Module._DescribedKinds(), lines),
+      listingLines: Uint32s(Module._DescribedListingLines(), lines),
+      counts: { records: counts[0], breaks: counts[1], foreign: counts[2], flagged: counts[3] },
+      problems: Uint32s(Module._DescribedProblems(), Module._DescribedProblemCount()),
+    };
   }
 
   function Check(request) {
     const listing = new Uint8Array(request.bytes);
     const name = request.name;
-    const total = 2 * listing.length;
-    let phase = 0;
-    progress = (done) => postMessage({ kind: "progress", id: request.id, done: phase + done, total });
+    progress = (done) => postMessage({ kind: "progress", id: request.id, done, total: listing.length });
     run = { message: null, bell: false };
     let status = InModule(name, (nameAt, nameSize) =>
       InModule(listing, (at, size) => Module._CheckListing(at, size, nameAt, nameSize)));
+    progress = () => {};
+    let report = null, description, failures = [], failingLines = [];
     if (status === null) {
       status = 1;
       run.message = "out of memory";
+      description = { starts: new Uint32Array(1), kinds: new Uint8Array(0),
+        listingLines: new Uint32Array(0), counts: { records: 0, breaks: 0, foreign: 0, flagged: 0 },
+        problems: new Uint32Array(0) };
+    } else {
+      if (Module._HasReport()) {
+        const data = Module._ReportData();
+        report = Module.HEAPU8.slice(data, data + Module._ReportSize());
+      }
+      Module._ReleaseReport();
+      description = Described();
+      failures = Texts(0, "message");
+      failingLines = Texts(1, "text");
+      Module._ReleaseOutline();
     }
-    let report = null;
-    if (Module._HasReport()) {
-      const data = Module._ReportData();
-      report = Module.HEAPU8.slice(data, data + Module._ReportSize());
-    }
-    Module._ReleaseReport();
-    phase = listing.length;
-    const outline = status === 0 || report !== null ? OutlineOf(listing, name, false) : null;
-    progress = () => {};
-    const description = Describe(report ?? new Uint8Array(0), outline?.recordLines ?? []);
-    const failure = outline?.failures[0];
+    const failure = failures[0];
     const reply = {
       kind: "run",
       id: request.id,
@@ -171,7 +120,8 @@
       report: report?.buffer ?? null,
       listingSize: listing.length,
       failureLine: status !== 0 && failure !== undefined ? failure.line : 0,
-      failingLines: status !== 0 ? outline?.failingLines ?? [] : [],
+      failingLines: status !== 0 && report !== null ? failingLines : [],
+      ...Layout(),
       ...description,
     };
     const moved = [description.starts.buffer, description.kinds.buffer,
@@ -183,16 +133,32 @@
   // The editor's text, quietly: what the report gives each line, and where it
   // stops; packed, so that a long listing costs the page no object per line.
   function Outline(request) {
-    const outline = OutlineOf(new Uint8Array(request.bytes), kAsmTxt, true);
-    if (outline === null) {
+    const listing = new Uint8Array(request.bytes);
+    const ran = InModule(kAsmTxt, (nameAt, nameSize) =>
+      InModule(listing, (at, size) => {
+        Module._OutlineListing(at, size, nameAt, nameSize, 1);
+        return true;
+      }));
+    if (ran === null) {
       postMessage({ kind: "outline", id: request.id, recordLines: new Uint32Array(0),
-        reportLineStarts: new Uint32Array(0), reportLines: "", failures: [] });
+        recordKinds: new Uint8Array(0), reportLineStarts: new Uint32Array(0), reportLines: "",
+        failures: [], ...Layout() });
       return;
     }
-    postMessage({ kind: "outline", id: request.id, recordLines: outline.recordLines,
-      reportLineStarts: outline.reportLineStarts, reportLines: outline.reportLines,
-      failures: outline.failures },
-    [outline.recordLines.buffer, outline.reportLineStarts.buffer]);
+    const records = Module._OutlineRecordCount();
+    const outline = {
+      kind: "outline",
+      id: request.id,
+      recordLines: Uint32s(Module._OutlineRecordLines(), records),
+      recordKinds: Uint8s(Module._OutlineRecordKinds(), records),
+      reportLineStarts: Uint32s(Module._OutlineReportLineStarts(), records),
+      reportLines: Text(Module._OutlineReportLines(), Module._OutlineReportLinesSize()),
+      failures: Texts(0, "message"),
+      ...Layout(),
+    };
+    Module._ReleaseOutline();
+    postMessage(outline, [outline.recordLines.buffer, outline.recordKinds.buffer,
+      outline.reportLineStarts.buffer]);
   }
 
   // The language of the checker's messages, as the page names it ("en", "de").

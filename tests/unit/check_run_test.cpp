@@ -231,14 +231,16 @@ TEST(CheckRunTest, EveryLineKeepsItsRecordPastARecordChunk) {
 /// What a run's line outcomes handed out, in the form of a run: the report lines up
 /// to the first failure and that failure, then each line's outcome.
 struct EachLine : LineOutcomes {
-  std::string report, failure, lines, outcomes;
+  std::string report, failure, lines, outcomes, kinds;
   void Line(std::uint64_t number, std::string_view text) override {
     lines += std::to_string(number) + "=" + std::string(text) + "|";
   }
-  void Record(std::uint64_t number, std::string_view reportLine) override {
+  void Record(std::uint64_t number, const ReportedRecord& record) override {
     if (failure.empty())
-      report += reportLine;
-    outcomes += std::to_string(number) + ":" + std::string(reportLine);
+      report += record.Line;
+    outcomes += std::to_string(number) + ":" + std::string(record.Line);
+    kinds += std::string(record.Break ? "#" : "") + (record.Foreign ? "?" : "") +
+             std::to_string(record.FlagSet) + "|";
   }
   void Failure(std::uint64_t number, const std::string& message) override {
     if (failure.empty())
@@ -293,6 +295,25 @@ TEST(LineOutcomesTest, GoOnPastAFailingLineWithItsAddressUnread) {
             "3!prog.txt:3: byte value 1A9 does not fit in a byte\n"
             "4:0308 : 02 00 00 00 00 00 00 00 ($02) \r\n"
             "5:0400 : 03 00 00 00 00 00 00 00 ($03) \r\n#########################\r\n\r\n");
+}
+
+TEST(LineOutcomesTest, SayWhatEachRecordsReportLineHolds) {
+  struct Case {
+    std::string_view listing, kinds;
+  };
+  const Case cases[] = {
+      {"0300: 01\r\n0308: 02\r\n", "0|0|"},
+      {"0300: 01\r\n0400: 02\r\n", "0|#0|"},
+      {"0300: 01 x\r\n", "?0|"},
+      {"0300: 8B 88 B8 BB\r\n", "15|"},
+      {"0300: 80 81\r\n", "1|"},
+      {"0300: 08 18\r\n", "2|"},
+      {"0300: B0 B1\r\n", "4|"},
+      {"0300: 0B 1B\r\n", "8|"},
+      {"0300: 01\r\n0400: 8B 8B x\r\n", "0|#?9|"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(RunWithLineOutcomes(c.listing).kinds, c.kinds) << c.listing;
 }
 
 TEST(CheckRunTest, FailureNamesTheListingItIsGiven) {
