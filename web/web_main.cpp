@@ -75,14 +75,14 @@ struct Outline : MainMod::LineOutcomes {
   }
   void Record(std::uint64_t number, const MainMod::ReportedRecord& record) override {
     const auto line = static_cast<std::uint32_t>(number);
-    RecordLines.push_back(line);
-    RecordKinds.push_back(record.Break ? kMarker : 0);
     if (KeepReportLines) {
+      RecordLines.push_back(line);
+      RecordKinds.push_back(record.Break ? kMarker : 0);
       ReportLineStarts.push_back(static_cast<std::uint32_t>(ReportLines.size()));
       ReportLines += record.Line;
-    }
-    if (Failures.empty())
+    } else if (Failures.empty()) {
       Describe(line, record);
+    }
   }
   void Failure(std::uint64_t number, const std::string& message) override {
     if (Failures.empty()) {
@@ -97,25 +97,30 @@ struct Outline : MainMod::LineOutcomes {
   void Describe(std::uint32_t line, const MainMod::ReportedRecord& record) {
     const std::uint8_t flagged = record.FlagSet != 0 ? kFlagged : 0;
     const std::uint8_t text = kRecord | (record.Foreign ? kForeign : 0);
-    const std::uint8_t broken[] = {text, kMarker,
-                                   static_cast<std::uint8_t>(kAfterMarker | flagged)};
-    const std::uint8_t whole[] = {static_cast<std::uint8_t>(text | flagged)};
-    const std::uint8_t* kinds = record.Break ? broken : whole;
-    std::size_t from = 0;
-    for (std::size_t piece = 0; from < record.Line.size(); ++piece) {
-      const std::uint8_t kind = kinds[piece];
-      if (kind != kRecord && kind != kAfterMarker)
-        Problems.push_back(static_cast<std::uint32_t>(Kinds.size()));
-      Starts.push_back(static_cast<std::uint32_t>(ReportSize + from));
-      Kinds.push_back(kind);
-      ListingLines.push_back(line);
-      from = record.Line.find(kReportLineEnd, from) + kReportLineEnd.size();
+    if (record.Break) {
+      const std::size_t marker = record.Line.find(kReportLineEnd) + kReportLineEnd.size();
+      const std::size_t after = record.Line.find(kReportLineEnd, marker) + kReportLineEnd.size();
+      Add(line, text, 0);
+      Add(line, kMarker, marker);
+      Add(line, kAfterMarker | flagged, after);
+    } else {
+      Add(line, text | flagged, 0);
     }
     ReportSize += record.Line.size();
     Counts[0]++;
     Counts[1] += record.Break;
     Counts[2] += record.Foreign;
     Counts[3] += flagged != 0;
+  }
+
+  /// A report line of `kind` from listing line `line`, `at` bytes into its record's.
+  void Add(std::uint32_t line, unsigned kind, std::size_t at) {
+    // A problem: each break, flagged line and line with "?".
+    if (kind != kRecord && kind != kAfterMarker)
+      Problems.push_back(static_cast<std::uint32_t>(Kinds.size()));
+    Starts.push_back(static_cast<std::uint32_t>(ReportSize + at));
+    Kinds.push_back(static_cast<std::uint8_t>(kind));
+    ListingLines.push_back(line);
   }
 
   struct NumberedText {
@@ -126,17 +131,19 @@ struct Outline : MainMod::LineOutcomes {
     return list == 0 ? Failures : FailingLines;
   }
 
-  static constexpr std::string_view kReportLineEnd = "\r\n";
+  static constexpr std::string_view kReportLineEnd = MainMod::kReportLineEnd;
   bool KeepReportLines;
-  std::vector<std::uint32_t> RecordLines;  // the listing line of each record
-  std::vector<std::uint8_t> RecordKinds;   // kMarker where its report line holds the marker
+  // For the editor: each record's listing line, kMarker where its report line holds the
+  // marker, and its report line.
+  std::vector<std::uint32_t> RecordLines;
+  std::vector<std::uint8_t> RecordKinds;
   std::vector<std::uint32_t> ReportLineStarts;
   std::string ReportLines;
   std::vector<NumberedText> Failures;
   std::vector<NumberedText> FailingLines;  // the first failing line and the lines before it
   std::array<NumberedText, kLinesBeforeFailure + 1> Recent;
   std::uint64_t Read = 0;  // lines, of which Recent holds the last
-  // The report's lines up to the first failure, as the run wrote them.
+  // For a check: the report's lines, up to the first failure, as the run wrote them.
   std::vector<std::uint32_t> Starts;
   std::vector<std::uint8_t> Kinds;
   std::vector<std::uint32_t> ListingLines;
