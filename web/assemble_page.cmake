@@ -2,7 +2,7 @@
 # and the checker's worker (the script around the compiled module), and a
 # Content-Security-Policy that lets in only these, by their hashes.
 #   cmake -DPAGE_DIR=web -DMODULE=hexcheck-web-module.js -DVERSION=1.2.3 -DTEXTS=page-texts.js
-#         -DOUTPUT=hexcheck-web.html
+#         -DSCRIPT_MODULES=script/messages.js,script/search.js -DOUTPUT=hexcheck-web.html
 #         -P assemble_page.cmake
 
 # Base64 of the bytes that `hex` spells, as a policy's hash source needs them.
@@ -47,6 +47,14 @@ endfunction()
 file(READ "${PAGE_DIR}/page.html" page)
 file(READ "${PAGE_DIR}/page.css" style)
 file(READ "${PAGE_DIR}/page.js" script)
+# The script's modules (SCRIPT_MODULES, paths under PAGE_DIR joined by ","), inside its closure.
+string(REPLACE "," ";" script_modules "${SCRIPT_MODULES}")
+set(modules "")
+foreach(module_file IN LISTS script_modules)
+  file(READ "${PAGE_DIR}/${module_file}" module_text)
+  string(APPEND modules "${module_text}\n")
+endforeach()
+string(REPLACE "/*@MODULES@*/" "${modules}" script "${script}")
 # The page's texts in every language, made from po/ (cmake/BuiltInCatalogues.cmake).
 file(READ "${TEXTS}" texts)
 string(REPLACE "/*@CATALOGUES@*/ {}" "${texts}" script "${script}")

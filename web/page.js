@@ -76,26 +76,8 @@
   }
   let language = ChosenLanguage();
 
-  // `english` in the person's language; English where the catalogue lacks it.
-  function Translated(english) {
-    return kCatalogues[language]?.[english] ?? english;
-  }
+  /*@MODULES@*/
 
-  // `format` translated, each "%s" the next of `args` and each "%N$s" the Nth.
-  function Message(format, ...args) {
-    let next = 0;
-    return Translated(format).replace(/%(?:(\d+)\$)?s|%%/g, (placeholder, position) =>
-      placeholder === "%%" ? "%" : String(args[position === undefined ? next++ : position - 1] ?? ""));
-  }
-
-  // Marks `english` for the catalogues where it is translated later, at its use.
-  function MessageId(english) {
-    return english;
-  }
-
-  function Count(count) {
-    return count.toLocaleString(language);
-  }
   // The most lines the editor takes from a file: each keystroke in it stays quick.
   const kEditorLines = 50_000;
 
@@ -116,43 +98,6 @@
   function StartLineChecker() {
     lineChecker = new Worker(workerUrl);
     lineChecker.onmessage = (event) => FromLineChecker(event.data);
-  }
-
-  // The characters the system's single-byte character set has from 80 to 9F;
-  // A0 to FF are the same code points. Others become "?", as Windows makes them.
-  const kHighCodes =
-    "\u20ac\u0081\u201a\u0192\u201e\u2026\u2020\u2021\u02c6\u2030\u0160\u2039\u0152\u008d\u017d\u008f" +
-    "\u0090\u2018\u2019\u201c\u201d\u2022\u2013\u2014\u02dc\u2122\u0161\u203a\u0153\u009d\u017e\u0178";
-
-  // Text in the single-byte character set, one byte for each character: a
-  // character outside it becomes "?", also one made of two UTF-16 units.
-  function SingleBytes(text) {
-    const bytes = new Uint8Array(text.length);
-    let size = 0;
-    for (let i = 0; i < text.length; i++) {
-      const code = text.charCodeAt(i);
-      if (code < 0x80 || (code >= 0xa0 && code <= 0xff)) {
-        bytes[size++] = code;
-        continue;
-      }
-      const high = kHighCodes.indexOf(text[i]);
-      bytes[size++] = high >= 0 ? 0x80 + high : 0x3f;
-      if (code >= 0xd800 && code <= 0xdbff) i++;
-    }
-    // Only the bytes the text became, fewer than its units where a character took two.
-    return bytes.slice(0, size);
-  }
-
-  // The editor's text as ASM.txt holds it: a text box keeps only line feeds,
-  // so each line end becomes CR LF.
-  function ListingBytes(text) {
-    return SingleBytes(text.replace(/\r\n?/g, "\n").replace(/\n/g, "\r\n"));
-  }
-
-  // `one` or `many`, whichever the language takes for `count`, with the count for its "%s".
-  function Plural(count, one, many) {
-    const single = language === "fr" ? count <= 1 : count === 1;
-    return Message(single ? one : many, Count(count));
   }
 
   function Px(name, element = document.documentElement) {
@@ -642,20 +587,6 @@
     );
   }
 
-  // The lines of a file, each ended by CR LF, CR or LF, the last perhaps by none.
-  function CountFileLines(bytes) {
-    let lines = 0, at = 0, cr = -2, lf = -2;
-    for (;;) {
-      if (cr !== -1 && cr < at) cr = bytes.indexOf(0x0d, at);
-      if (lf !== -1 && lf < at) lf = bytes.indexOf(0x0a, at);
-      if (cr < 0 && lf < 0) break;
-      const end = cr < 0 ? lf : lf < 0 ? cr : Math.min(cr, lf);
-      at = end + (end === cr && bytes[cr + 1] === 0x0a ? 2 : 1);
-      lines++;
-    }
-    return lines + (at < bytes.length ? 1 : 0);
-  }
-
   function FromChecker(message) {
     if (message.kind === "progress") {
       if (message.id === checkId) progressBar.value = message.done / Math.max(message.total, 1);
@@ -817,28 +748,6 @@
     }
   }
 
-  const LowerCase = (b) => (b >= 0x41 && b <= 0x5a ? b | 0x20 : b);
-
-  // Where `needle` (in lower case) stands in `bytes`, letters in either case:
-  // the first place from `from` on, or with a `step` of -1 the last up to it; -1 for none.
-  function Scan(bytes, needle, from, step) {
-    const first = needle[0];
-    const upper = first >= 0x61 && first <= 0x7a ? first - 0x20 : -1;
-    // The browser's own search for one byte finds the places worth comparing.
-    const next = (byte, at) => (byte < 0 || at < 0 ? -1
-      : step > 0 ? bytes.indexOf(byte, at) : bytes.lastIndexOf(byte, at));
-    let a = next(first, from), b = next(upper, from);
-    while (a >= 0 || b >= 0) {
-      const at = a < 0 ? b : b < 0 ? a : step > 0 ? Math.min(a, b) : Math.max(a, b);
-      let k = 1;
-      while (k < needle.length && LowerCase(bytes[at + k]) === needle[k]) k++;
-      if (k === needle.length && at + k <= bytes.length) return at;
-      if (at === a) a = next(first, at + step);
-      else b = next(upper, at + step);
-    }
-    return -1;
-  }
-
   // Finds the search text in the report's bytes, from the place found last,
   // so that lines not drawn are searched too; round from the end to the start.
   function Find(step) {
@@ -996,12 +905,6 @@
     shownLine: 0,  // a line brought into view from the report
     undo: null,  // the text that Clear or a file replaced, until something is typed
   };
-
-  function CountLines(text) {
-    let lines = 1;
-    for (let at = text.indexOf("\n"); at >= 0; at = text.indexOf("\n", at + 1)) lines++;
-    return lines;
-  }
 
   function OutlineTyped() {
     if (editor.inFlight) {
@@ -1286,15 +1189,6 @@
     Typed();
     textBox.focus();
     editorNote.textContent = "";
-  }
-
-  // The kinds of line end a text holds, by the names people know them by.
-  function LineEnds(text) {
-    const kinds = [];
-    if (/\r\n/.test(text)) kinds.push("CR LF");
-    if (/\r(?!\n)/.test(text)) kinds.push("CR");
-    if (/(^|[^\r])\n/.test(text)) kinds.push("LF");
-    return kinds;
   }
 
   async function LoadFile() {

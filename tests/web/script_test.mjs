@@ -1,0 +1,115 @@
+// The parts of the page's script that touch no page, under node's own test runner:
+//   node --test tests/web/script_test.mjs
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { test } from "node:test";
+import vm from "node:vm";
+
+const kScriptDir = process.env.HEXCHECK_SCRIPT_DIR ??
+  path.join(path.dirname(new URL(import.meta.url).pathname), "../../web/script");
+
+// The module `name` run as the page runs it, with `globals` as the page's names it reads.
+function Load(name, globals = {}) {
+  const context = vm.createContext({ ...globals });
+  vm.runInContext(fs.readFileSync(path.join(kScriptDir, name), "utf8"), context);
+  return context;
+}
+
+const Bytes = (text) => Uint8Array.from(text, (c) => c.charCodeAt(0));
+
+test("messages fill their placeholders in order, by number and %%", () => {
+  const { Message } = Load("messages.js", { language: "en", kCatalogues: {} });
+  const cases = [
+    [["%s and %s", "a", "b"], "a and b"],
+    [["%2$s before %1$s", "a", "b"], "b before a"],
+    [["100%% of %s", "it"], "100% of it"],
+    [["%s, %s", "only"], "only, "],
+  ];
+  for (const [args, said] of cases) assert.equal(Message(...args), said, args[0]);
+});
+
+test("messages are translated where the catalogue has them, else English", () => {
+  const kCatalogues = { de: { "%s line": "%s Zeile", "%s lines": "%s Zeilen" } };
+  const page = Load("messages.js", { language: "de", kCatalogues });
+  assert.equal(page.Message("%s lines", "3"), "3 Zeilen");
+  assert.equal(page.Translated("Untranslated"), "Untranslated");
+});
+
+test("plurals and counts follow the language", () => {
+  const cases = [
+    ["en", 0, "0 lines"], ["en", 1, "1 line"], ["en", 2, "2 lines"],
+    ["en", 1_000_000, "1,000,000 lines"],
+    ["fr", 0, "0 line"], ["fr", 1, "1 line"], ["fr", 2, "2 lines"],
+    ["de", 1_000_000, "1.000.000 lines"],
+  ];
+  for (const [language, count, said] of cases) {
+    const { Plural } = Load("messages.js", { language, kCatalogues: {} });
+    assert.equal(Plural(count, "%s line", "%s lines"), said, `${language} ${count}`);
+  }
+});
+
+test("text becomes one byte a character in the single-byte character set", () => {
+  const { SingleBytes } = Load("single_bytes.js");
+  const cases = [
+    ["0300: 01", [0x30, 0x33, 0x30, 0x30, 0x3a, 0x20, 0x30, 0x31]],
+    ["\u00e9\u00ff\u00a0", [0xe9, 0xff, 0xa0]],
+    ["\u20ac\u0178\u2122", [0x80, 0x9f, 0x99]],
+    ["\u4e00", [0x3f]],
+    ["a\ud83d\ude00b", [0x61, 0x3f, 0x62]],  // an emoji, two UTF-16 units, is one "?"
+    ["\u0080", [0x3f]],  // a C1 control the character set does not have there
+  ];
+  for (const [text, bytes] of cases) assert.deepEqual([...SingleBytes(text)], bytes, text);
+});
+
+test("the editor's text ends every line with CR LF", () => {
+  const { ListingBytes } = Load("single_bytes.js");
+  const cases = [["a\nb", "a\r\nb"], ["a\r\nb\rc\n", "a\r\nb\r\nc\r\n"], ["", ""], ["\n\n", "\r\n\r\n"]];
+  for (const [text, bytes] of cases) {
+    assert.deepEqual([...ListingBytes(text)], [...Bytes(bytes)], JSON.stringify(text));
+  }
+});
+
+test("a file's lines end with CR LF, CR or LF, the last perhaps with none", () => {
+  const { CountFileLines } = Load("line_ends.js");
+  const cases = [
+    ["", 0], ["a", 1], ["a\r\n", 1], ["a\r\nb", 2], ["a\rb\nc", 3], ["a\n\r", 2],
+    ["\r\r\n\n", 3], ["a\r\n\r\n", 2],
+  ];
+  for (const [text, lines] of cases) {
+    assert.equal(CountFileLines(Bytes(text)), lines, JSON.stringify(text));
+  }
+});
+
+test("the editor's lines are one more than its line feeds", () => {
+  const { CountLines } = Load("line_ends.js");
+  for (const [text, lines] of [["", 1], ["a", 1], ["a\n", 2], ["a\nb\nc", 3]]) {
+    assert.equal(CountLines(text), lines, JSON.stringify(text));
+  }
+});
+
+test("the kinds of line end a text holds are named", () => {
+  const { LineEnds } = Load("line_ends.js");
+  const cases = [
+    ["a", []], ["a\r\nb", ["CR LF"]], ["a\rb", ["CR"]], ["a\nb", ["LF"]], ["\nb", ["LF"]],
+    ["a\r\nb\rc\nd", ["CR LF", "CR", "LF"]], ["a\r\r\n", ["CR LF", "CR"]],
+  ];
+  for (const [text, kinds] of cases) assert.deepEqual([...LineEnds(text)], kinds, JSON.stringify(text));
+});
+
+test("the search finds its text in either case, forward and back", () => {
+  const { Scan } = Load("search.js");
+  const report = Bytes("0300 : 8B 0A\r\n0308 : 8b 0a\r\n");
+  const needle = Bytes("8b 0a");
+  const cases = [
+    [0, 1, 7], [8, 1, 21], [22, 1, -1],
+    [report.length - 1, -1, 21], [20, -1, 7], [6, -1, -1],
+  ];
+  for (const [from, step, at] of cases) {
+    assert.equal(Scan(report, needle, from, step), at, `${from} ${step}`);
+  }
+  // Digits and signs match only themselves; a text running past the end is not found.
+  assert.equal(Scan(report, Bytes("0308 :"), 0, 1), 14);
+  assert.equal(Scan(Bytes("ab"), Bytes("abc"), 0, 1), -1);
+  assert.equal(Scan(Bytes("xAbC"), Bytes("abc"), 0, 1), 1);
+});
