@@ -665,6 +665,10 @@ class EditorTest(PageTest):
         box = self.element("listing-text")
         box.send_keys("0300: 01 MINE")
         self.patiently().until(lambda _: "Kept in this browser" in self.text("store-note"))
+        # On a busy machine the keys come slowly and the page keeps part of them first: the
+        # other tab must open on the whole line, or the rest kept later is a different listing.
+        self.patiently().until(lambda _: self.driver.execute_script(
+            "return localStorage.getItem('hexcheck-web:listing')") == "0300: 01 MINE")
         self.driver.switch_to.new_window("tab")
         self.driver.get(self.page_url)
         self.driver.get_log("performance")  # the page itself, opened again
