@@ -81,9 +81,6 @@
   // The most lines the editor takes from a file: each keystroke in it stays quick.
   const kEditorLines = 50_000;
 
-  // The kinds of report line, as the worker sets them.
-  const kRecord = 1, kMarker = 2, kAfterMarker = 4, kForeign = 8, kFlagged = 16;
-
   const workerUrl = URL.createObjectURL(
     new Blob([$("checker").textContent], { type: "text/javascript" }));
   let checker = null;  // for the checks a person asks for
@@ -298,14 +295,6 @@
     }
   }
 
-  function LineText(i) {
-    return kSingleByte.decode(run.report.subarray(run.starts[i], run.starts[i + 1] - 2));
-  }
-
-  function Marks(kind) {
-    return (kind & kMarker ? "#" : "") + (kind & kForeign ? "?" : "") + (kind & kFlagged ? "F" : "");
-  }
-
   // One report line, its text as it stands; its marks stand beside it, outside its text.
   function ReportRow(i) {
     const kind = run.kinds[i];
@@ -339,40 +328,6 @@
   // The problems: each break, flagged line and line with "?", and the failing line.
   function ProblemCount() {
     return run === null ? 0 : run.problems.length + (run.failureLine > 0 ? 1 : 0);
-  }
-
-  function DescribeProblem(j) {
-    if (j >= run.problems.length) {
-      return {
-        where: Message("Line %s \u00b7 the check stops here", Count(run.failureLine)),
-        text: run.message ?? "",
-        stop: true,
-      };
-    }
-    const i = run.problems[j];
-    const kind = run.kinds[i];
-    const what = [];
-    let shown = i;
-    let text;
-    if (kind & kMarker) {
-      what.push(Translated("break after it"));
-      shown = i - 1;
-      text = LineText(shown);
-    } else if (kind & kAfterMarker) {
-      what.push(Translated("flags"));
-      shown = i - 2;
-      text = LineText(shown) + LineText(i);
-    } else {
-      if (kind & kForeign) what.push('"?"');
-      if (kind & kFlagged) what.push(Translated("flags"));
-      text = LineText(i);
-    }
-    return {
-      where: Message("Line %s \u00b7 report line %s \u00b7 %s", Count(run.listingLines[i]),
-        Count(shown + 1), what.length > 1 ? Message("%s and %s", ...what) : what[0]),
-      text: text.replaceAll("\0", "\u00b7"),
-      stop: false,
-    };
   }
 
   function ProblemRow(j) {
@@ -485,15 +440,6 @@
     row?.scrollIntoView({ block: "nearest" });
     reportPlace.textContent = Message("Report line %s of %s, from listing line %s.", Count(i + 1),
       Count(run.starts.length - 1), Count(run.listingLines[i]));
-  }
-
-  // The flagged record lines before each line, for a box too narrow for a record's flags.
-  function WrapsBefore(kinds) {
-    const before = new Uint32Array(kinds.length + 1);
-    for (let i = 0; i < kinds.length; i++) {
-      before[i + 1] = before[i] + ((kinds[i] & (kRecord | kFlagged)) === (kRecord | kFlagged));
-    }
-    return before;
   }
 
   let charWidth = 0;

@@ -9,10 +9,13 @@ import vm from "node:vm";
 const kScriptDir = process.env.HEXCHECK_SCRIPT_DIR ??
   path.join(path.dirname(new URL(import.meta.url).pathname), "../../web/script");
 
-// The module `name` run as the page runs it, with `globals` as the page's names it reads.
-function Load(name, globals = {}) {
+// The modules `names` (one, or a list) run as the page runs them, with `globals` as the
+// page's names they read.
+function Load(names, globals = {}) {
   const context = vm.createContext({ ...globals });
-  vm.runInContext(fs.readFileSync(path.join(kScriptDir, name), "utf8"), context);
+  for (const name of [names].flat()) {
+    vm.runInContext(fs.readFileSync(path.join(kScriptDir, name), "utf8"), context);
+  }
   return context;
 }
 
@@ -112,4 +115,55 @@ test("the search finds its text in either case, forward and back", () => {
   assert.equal(Scan(report, Bytes("0308 :"), 0, 1), 14);
   assert.equal(Scan(Bytes("ab"), Bytes("abc"), 0, 1), -1);
   assert.equal(Scan(Bytes("xAbC"), Bytes("abc"), 0, 1), 1);
+});
+
+// A run as the checker describes it: a record with "?" and, after a break, one flagged;
+// one with "?" and flags and a code-0 note; then the check stops at listing line 5.
+function DescribedRun() {
+  const lines = [
+    ["0300 : 01 00 00 00 00 00 00 00 ($01) ?", 1 | 8, 1],
+    ["0400 : 8B 8B 00 00 00 00 00 00 ($00)  ", 1, 2],
+    ["#########################", 2, 2],
+    [" {8x} {xB}", 4 | 16, 2],
+    ["0408 : 8B 8B 00 00 00 00 00 00 ($00) \0 {8x}", 1 | 8 | 16, 4],
+  ];
+  const text = lines.map(([line]) => line + "\r\n").join("");
+  const starts = [0];
+  for (const [line] of lines) starts.push(starts.at(-1) + line.length + 2);
+  return {
+    report: Bytes(text),
+    starts: Uint32Array.from(starts),
+    kinds: Uint8Array.from(lines, ([, kind]) => kind),
+    listingLines: Uint32Array.from(lines, ([, , listingLine]) => listingLine),
+    problems: Uint32Array.from([0, 2, 3, 4]),
+    failureLine: 5,
+    message: "ASM.txt:5: no hex digit after the colon",
+  };
+}
+
+test("each problem says where it is, what it is and its report text", () => {
+  const run = DescribedRun();
+  const page = Load(["messages.js", "report_lines.js"], {
+    language: "en", kCatalogues: {}, kSingleByte: new TextDecoder("windows-1252"), run,
+  });
+  const record = (i) => page.LineText(i);
+  const cases = [
+    [0, "Line 1 \u00b7 report line 1 \u00b7 \"?\"", record(0), false],
+    [1, "Line 2 \u00b7 report line 2 \u00b7 break after it", record(1), false],
+    [2, "Line 2 \u00b7 report line 2 \u00b7 flags", record(1) + " {8x} {xB}", false],
+    [3, "Line 4 \u00b7 report line 5 \u00b7 \"?\" and flags",
+      "0408 : 8B 8B 00 00 00 00 00 00 ($00) \u00b7 {8x}", false],
+    [4, "Line 5 \u00b7 the check stops here", run.message, true],
+  ];
+  for (const [j, where, text, stop] of cases) {
+    assert.deepEqual({ ...page.DescribeProblem(j) }, { where, text, stop }, `problem ${j}`);
+  }
+});
+
+test("each report line's marks and the flagged record lines before it", () => {
+  const run = DescribedRun();
+  const page = Load("report_lines.js", { kSingleByte: new TextDecoder("windows-1252"), run });
+  assert.deepEqual([...run.kinds].map(page.Marks), ["?", "", "#", "F", "?F"]);
+  assert.deepEqual([...page.WrapsBefore(run.kinds)], [0, 0, 0, 0, 0, 1]);
+  assert.equal(page.LineText(3), " {8x} {xB}");
 });
