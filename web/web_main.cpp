@@ -205,8 +205,10 @@ EMSCRIPTEN_KEEPALIVE void ReleaseReport() {
 }
 
 /// Checks the listing line by line, quietly, going on past failing lines;
-/// with `keepReportLines` also keeps each record's report line. A listing
-/// refused as a whole fails at line 0. Read with the Outline functions below.
+/// with `keepReportLines`, for the editor, keeps each record's listing line,
+/// whether it holds the marker and its report line; without, describes the
+/// report's lines as CheckListing does. A listing refused as a whole fails at
+/// line 0. Read with the Outline functions below.
 EMSCRIPTEN_KEEPALIVE void OutlineListing(const char* listing, std::size_t size, const char* name,
                                          std::size_t nameSize, int keepReportLines) {
   Outlined = std::make_unique<Outline>(keepReportLines != 0);
