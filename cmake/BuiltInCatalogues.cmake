@@ -8,15 +8,18 @@
 # SCRIPT_OUTPUT also gets them as a script's object, for the page's own texts.
 file(MAKE_DIRECTORY ${WORK_DIR})
 
+# What stands in for ";", "[" and "]" while a text goes through a CMake list,
+# and what parts an entry's English from its translation.
+string(ASCII 28 open_mark)
+string(ASCII 29 semicolon_mark)
+string(ASCII 30 close_mark)
+string(ASCII 31 separator)
+
 # The entries of `po` as a list of "<english>\x1F<translation>", each still in
 # its .po escapes, which C++ and JavaScript read alike; ";", "[" and "]", which
 # a CMake list takes apart, come as \x1D, \x1C and \x1E.
 function(read_translations po out)
   file(READ ${po} content)
-  string(ASCII 28 open_mark)
-  string(ASCII 29 semicolon_mark)
-  string(ASCII 30 close_mark)
-  string(ASCII 31 separator)
   string(REPLACE ";" "${semicolon_mark}" content "${content}")
   string(REPLACE "[" "${open_mark}" content "${content}")
   string(REPLACE "]" "${close_mark}" content "${content}")
@@ -56,16 +59,12 @@ function(read_translations po out)
 endfunction()
 
 function(restored text out)
-  string(ASCII 28 open_mark)
-  string(ASCII 29 semicolon_mark)
-  string(ASCII 30 close_mark)
   string(REPLACE "${semicolon_mark}" ";" text "${text}")
   string(REPLACE "${open_mark}" "[" text "${text}")
   string(REPLACE "${close_mark}" "]" text "${text}")
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-string(ASCII 31 separator)
 set(tables "")
 set(catalogues "")
 set(script "")
