@@ -59,13 +59,7 @@
   const workerUrl = URL.createObjectURL(
     new Blob([$("checker").textContent], { type: "text/javascript" }));
 
-  // The run shown: the report's bytes and, per line, where it starts, its
-  // kind and the listing line it comes from; its problems; what was checked.
-  let run = null;
-  let currentLine = -1;  // the report line chosen or found
-  let currentProblem = -1;
-  let hit = null;  // the text found: its line and its place in it
-
+  // The report's rows and the problems', only those in view drawn.
   const report = VirtualRows(reportView, ReportRow);
   const problems = VirtualRows(problemList, ProblemRow);
 

@@ -1,6 +1,10 @@
 // The check a person asks for, in the checker's worker: the file or the editor's text
 // handed over, its progress, Cancel, and the run it gives shown with what it says.
-// Sets `run`, the run shown, and reads `workerUrl`, which the page makes.
+// Reads `workerUrl`, which the page makes, and `place`, where the person is in the run shown.
+
+// The run shown: the report's bytes and, per line, where it starts, its
+// kind and the listing line it comes from; its problems; what was checked.
+let run = null;
 
 let checker = null;  // for the checks a person asks for
 
@@ -97,9 +101,9 @@ function ShowRun(message) {
   run.name = asked.name;
   run.editorText = asked.editorText;
   run.file = asked.editorText === null ? openedFile : null;
-  currentLine = -1;
-  currentProblem = -1;
-  hit = null;
+  place.line = -1;
+  place.problem = -1;
+  place.hit = null;
   searchNote.textContent = "";
   reportPlace.textContent = "";
   const lines = run.kinds.length;

@@ -1,5 +1,5 @@
 // The problem list: every break, flagged line and line with "?", and the failing line,
-// each one step away. Reads `run`, `currentLine` and `currentProblem`, which the page sets.
+// each one step away. Reads `run`, the run shown, and `place`, where the person is in it.
 
 // The problems: each break, flagged line and line with "?", and the failing line.
 function ProblemCount() {
@@ -14,7 +14,7 @@ function ProblemRow(j) {
   button.className = "problem";
   const problem = DescribeProblem(j);
   if (problem.stop) button.classList.add("stop");
-  button.setAttribute("aria-current", String(j === currentProblem));
+  button.setAttribute("aria-current", String(j === place.problem));
   FillProblem(button, problem);
   if (j === ProblemCount() - 1) button.style.height = `${problemLayout.lastHeight}px`;
   button.addEventListener("click", () => GoToProblem(j));
@@ -75,35 +75,35 @@ function GoToProblem(j) {
   if (total === 0) return;
   // Focus in the list moves with the problem chosen; anywhere else it stays.
   const inList = problemList.contains(document.activeElement);
-  currentProblem = (j + total) % total;
+  place.problem = (j + total) % total;
   MarkProblem();
-  const row = problems.Reveal(currentProblem);
+  const row = problems.Reveal(place.problem);
   if (inList) row?.firstChild.focus({ preventScroll: true });
-  if (currentProblem >= run.problems.length) {
+  if (place.problem >= run.problems.length) {
     GoToReportLine(run.starts.length - 2);
     failureBox.scrollIntoView({ block: "nearest" });
     RevealInEditor(run.failureLine);
     return;
   }
-  const i = run.problems[currentProblem];
+  const i = run.problems[place.problem];
   GoToReportLine(i);
   RevealInEditor(run.listingLines[i]);
 }
 
 function MarkProblem() {
   problems.Each((row, k) => {
-    row.firstChild.setAttribute("aria-current", String(k === currentProblem));
+    row.firstChild.setAttribute("aria-current", String(k === place.problem));
   });
 }
 
 function StepProblem(step) {
   if (ProblemCount() === 0) return;
-  if (currentProblem < 0) {
+  if (place.problem < 0) {
     // From the line in view: the first problem after it, or before it.
     let j = 0;
-    while (j < run.problems.length && run.problems[j] < Math.max(currentLine, 0)) j++;
+    while (j < run.problems.length && run.problems[j] < Math.max(place.line, 0)) j++;
     GoToProblem(step > 0 ? j : j - 1);
   } else {
-    GoToProblem(currentProblem + step);
+    GoToProblem(place.problem + step);
   }
 }

@@ -1,5 +1,9 @@
 // The report as shown: its rows in view, the line chosen, copying it and the search in it.
-// Reads `run`, `currentLine`, `currentProblem` and `hit`, which the page sets.
+// Reads `run`, the run shown, and `report`, its rows, which the page makes.
+
+// Where the person is in the run shown: the report line chosen or found, the problem
+// chosen, and the text found (its line and its place in it).
+const place = { line: -1, problem: -1, hit: null };
 
 // Appends `text` to `element`: a code-0 note as a dim dot, and the part
 // from `from` to `to` marked as found.
@@ -40,7 +44,7 @@ function ReportRow(i) {
   if (kind & kForeign) row.classList.add("foreign");
   if (kind & kFlagged) row.classList.add("flagged");
   if (run.wraps && (kind & (kRecord | kFlagged)) === (kRecord | kFlagged)) row.classList.add("wraps");
-  if (i === currentLine) row.classList.add("current");
+  if (i === place.line) row.classList.add("current");
   row.dataset.mark = Marks(kind);
   row.dataset.line = String(i + 1);
   const mark = document.createElement("span");
@@ -49,6 +53,7 @@ function ReportRow(i) {
   mark.dataset.text = row.dataset.mark;
   row.append(mark);
   const text = LineText(i);
+  const { hit } = place;
   const [from, to] = hit !== null && hit.line === i ? [hit.at, hit.at + hit.size] : [-1, -1];
   const flagsAt = kind & kAfterMarker ? 0 : kind & kFlagged ? run.recordTextSize : text.length;
   AppendText(row, text.slice(0, flagsAt), 0, from, to);
@@ -63,7 +68,7 @@ function ReportRow(i) {
 
 function GoToReportLine(i) {
   if (i < 0) return;
-  currentLine = i;
+  place.line = i;
   report.Redraw();
   const row = report.Reveal(i);
   row?.scrollIntoView({ block: "nearest" });
@@ -132,12 +137,13 @@ function Find(step) {
   if (wanted === "") return;
   const needle = SingleBytes(wanted.toLowerCase());
   const size = run.report.length;
+  const { hit } = place;
   const last = hit !== null && hit.text === wanted ? run.starts[hit.line] + hit.at : -1;
-  const from = last >= 0 ? last + step : step > 0 ? run.starts[Math.max(currentLine, 0)] : size - 1;
+  const from = last >= 0 ? last + step : step > 0 ? run.starts[Math.max(place.line, 0)] : size - 1;
   let found = Scan(run.report, needle, from, step);
   if (found < 0) found = Scan(run.report, needle, step > 0 ? 0 : size - 1, step);
   if (found < 0) {
-    hit = null;
+    place.hit = null;
     searchNote.textContent = Message("\"%s\" is not in result.txt.", wanted);
     report.Redraw();
     return;
@@ -148,8 +154,8 @@ function Find(step) {
     if (run.starts[middle] <= found) low = middle;
     else high = middle - 1;
   }
-  hit = { text: wanted, line: low, at: found - run.starts[low], size: needle.length };
-  currentProblem = -1;
+  place.hit = { text: wanted, line: low, at: found - run.starts[low], size: needle.length };
+  place.problem = -1;
   MarkProblem();
   GoToReportLine(low);
   searchNote.textContent = Message("Found on report line %s.", Count(low + 1));
