@@ -2,7 +2,9 @@
 // The page's side: the listing from a file or the editor, handed to the
 // checker in its worker; the report shown whole, line by line as it scrolls
 // into view, with every problem it holds one step away; the editor's lines
-// checked as they are typed, by a second worker.
+// checked as they are typed, by a second worker. Here the page's elements
+// are looked up, its parts (the modules put in below) joined and its events
+// handled.
 (() => {
   const $ = (id) => document.getElementById(id);
   const fileInput = $("listing-file");

@@ -286,3 +286,19 @@ test("the printed pages are numbered in the page's language", () => {
     assert.equal(PageNumberContent(), content, language);
   }
 });
+
+test("why a check stops is said without the file and line, with what the line holds", () => {
+  const { FailureSaid } = Load(["messages.js", "checker_client.js"], { language: "en", kCatalogues: {} });
+  const failing = [{ line: 4, text: "0400: 01" }, { line: 5, text: "0408:\0" }];
+  const cases = [
+    [{ failureLine: 5, message: "ASM.txt:5: no hex digit after the colon\nsecond line", failingLines: failing },
+      "no hex digit after the colon. Line 5 reads \u201c0408:\u00b7\u201d."],
+    [{ failureLine: 6, message: "ASM.txt:6: the line is too long.", failingLines: failing },
+      "the line is too long."],
+    [{ failureLine: 5, message: "other.txt:5: named otherwise", failingLines: [] },
+      "other.txt:5: named otherwise."],
+    [{ failureLine: 0, message: "ASM.txt: a UTF-16 listing", failingLines: [] }, "ASM.txt: a UTF-16 listing."],
+    [{ failureLine: 0, message: null, failingLines: [] }, ""],
+  ];
+  for (const [run, said] of cases) assert.equal(FailureSaid({ name: "ASM.txt", ...run }), said, run.message);
+});

@@ -118,7 +118,7 @@ function ShowRun(message) {
   const size = Plural(asked.size, MessageId("%s byte"), MessageId("%s bytes"));
   const what = `${run.name} (${size})`;
   ShowFailure();
-  const why = FailureSaid();
+  const why = FailureSaid(run);
   let said;
   if (run.status === 0) {
     said = Message("Checked %s: result.txt has %s. %s.", what,
@@ -155,7 +155,7 @@ function ShowRun(message) {
 
 // Why the check stops, to be heard with its outcome: the message's first line,
 // without the file and line the outcome names, and what that line holds.
-function FailureSaid() {
+function FailureSaid(run) {
   let why = (run.message ?? "").split("\n")[0];
   const prefix = `${run.name}:${run.failureLine}: `;
   if (run.failureLine > 0 && why.startsWith(prefix)) why = why.slice(prefix.length);

@@ -1,6 +1,7 @@
 // The editor: each typed line's outcome from the line checker beside it, the caret's line,
 // the failing line shown, and what Clear or a file put in replaced, for Undo.
-// Reads `textBox`, `run` and the editor's rows and notes, which the page sets.
+// Reads `textBox` and the editor's rows and notes, which the page looks up, the run shown
+// (`run`) and the file checked last (`openedFile`).
 
 // The most lines the editor takes from a file: each keystroke in it stays quick.
 const kEditorLines = 50_000;

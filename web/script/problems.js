@@ -1,7 +1,7 @@
 // The problem list: every break, flagged line and line with "?", and the failing line,
 // each one step away. Reads `run`, the run shown, and `place`, where the person is in it.
 
-// The problems: each break, flagged line and line with "?", and the failing line.
+// The failing line is the last problem.
 function ProblemCount() {
   return run === null ? 0 : run.problems.length + (run.failureLine > 0 ? 1 : 0);
 }
