@@ -90,7 +90,7 @@
   fileInput.addEventListener("click", () => {
     fileInput.value = "";
   });
-  loadFile.addEventListener("click", LoadFile);
+  loadFile.addEventListener("click", () => LoadFile(openedFile));
   checkText.addEventListener("click", () => {
     Check(ListingBytes(textBox.value), "ASM.txt", textBox.value);
   });

@@ -1,7 +1,7 @@
 // The editor: each typed line's outcome from the line checker beside it, the caret's line,
 // the failing line shown, and what Clear or a file put in replaced, for Undo.
-// Reads `textBox` and the editor's rows and notes, which the page looks up, the run shown
-// (`run`) and the file checked last (`openedFile`).
+// Reads `textBox` and the editor's rows and notes, which the page looks up, and the run shown
+// (`run`).
 
 // The most lines the editor takes from a file: each keystroke in it stays quick.
 const kEditorLines = 50_000;
@@ -210,10 +210,12 @@ function Undo() {
   editorNote.textContent = "";
 }
 
-async function LoadFile() {
-  if (openedFile === null || openedFile.lines > kEditorLines) return;
-  const name = openedFile.name;
-  const raw = kSingleByte.decode(openedFile.bytes);
+// Puts `file`, the bytes and name of a file checked, into the editor, asking before it
+// replaces typed work.
+async function LoadFile(file) {
+  if (file === null || file.lines > kEditorLines) return;
+  const name = file.name;
+  const raw = kSingleByte.decode(file.bytes);
   const text = raw.replace(/\r\n?/g, "\n");
   if (textBox.value.trim() !== "" && textBox.value !== text &&
       !await Ask(Message("Replace the listing in the editor with %s? Undo brings back what you typed.",
