@@ -159,9 +159,9 @@ std::unique_ptr<Outline> Outlined;
 extern "C" {
 
 /// Checks the `size` bytes at `listing` as hexcheck checks "ASM.txt", naming
-/// it `name` in a failure's message. Returns 0 after the bell, or 1 after the
-/// failure's message; either way the report holds what hexcheck would have
-/// written to "result.txt". In the same pass, outlines it as OutlineListing
+/// it `name` in a failure's message. Returns 0 after the bell and the run's
+/// warning, if it has one, or 1 after the failure's message; either way the
+/// report holds what hexcheck would have written to "result.txt". In the same pass, outlines it as OutlineListing
 /// does, with the report's lines described: read them with the Outline and
 /// Described functions below.
 EMSCRIPTEN_KEEPALIVE int CheckListing(const char* listing, std::size_t size, const char* name,
@@ -170,11 +170,13 @@ EMSCRIPTEN_KEEPALIVE int CheckListing(const char* listing, std::size_t size, con
   return MainMod::ExitStatusOf([&] {
     Report.reset();
     const std::string listingName(name, nameSize);
+    std::string warning;
     try {
       ListingInMemory source(std::string_view(listing, size));
       MainMod::ListingText text(source, listingName);
       Report = std::make_unique<MainMod::MemorySink>();
-      MainMod::CheckRun(text, *Report, MainMod::kListingBlockSize, listingName, Outlined.get());
+      warning =
+          MainMod::CheckRun(text, *Report, MainMod::kListingBlockSize, listingName, Outlined.get());
     } catch (const MainMod::RunFailure& failure) {
       Outlined->Failure(0, failure.what());
     }
@@ -183,6 +185,8 @@ EMSCRIPTEN_KEEPALIVE int CheckListing(const char* listing, std::size_t size, con
     if (!Outlined->Failures.empty())
       throw MainMod::RunFailure(Outlined->Failures.front().Text);
     MainMod::SoundBell();
+    if (!warning.empty())
+      MainMod::ShowWarning(warning);
   });
 }
 

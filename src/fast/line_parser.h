@@ -451,6 +451,10 @@ template <class Isa, LineEnds kEnds>
             static_cast<std::size_t>(lineEnd - p) >= kLineLengthLimit)
           return {LineKind::kOther, p};
       }
+      // A line feed there joins lines: the run's loop looks for it, to warn of it.
+      if (kEnds == LineEnds::kCrOrCrLf &&
+          std::memchr(stop, '\n', static_cast<std::size_t>(lineEnd - stop)) != nullptr)
+        return {LineKind::kOther, p};
     }
   }
 

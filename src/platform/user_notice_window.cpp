@@ -37,6 +37,11 @@ void ShowFailure(std::string_view message) {
   ShowBox(message, MB_ICONERROR);
 }
 
+void ShowWarning(std::string_view message) {
+  // The report is complete whether or not the box could be shown.
+  ShowBox(message, MB_ICONINFORMATION);
+}
+
 void ShowUsageError(std::string_view problem, std::string_view usage) {
   // Mostly a listing or its folder dropped on the program: say how to check it instead.
   std::string howToStart = Translated(
