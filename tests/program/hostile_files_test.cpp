@@ -40,9 +40,7 @@ struct Expected {
 
 Expected InMemory(std::string_view listing) {
   hexcheck_test::RunOutcome outcome = hexcheck_test::RunInMemory(listing);
-  if (outcome.failure.empty())
-    return {0, "", outcome.report};
-  return {1, "hexcheck: " + outcome.failure + "\n", outcome.report};
+  return {outcome.failure.empty() ? 0 : 1, hexcheck_test::StandardError(outcome), outcome.report};
 }
 
 TEST_F(HostileFilesTest, RandomBinaryGivesTheSameOutcomeAsInMemory) {

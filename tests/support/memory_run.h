@@ -16,8 +16,13 @@ namespace hexcheck_test {
 struct RunOutcome {
   std::string report;
   std::string failure;  // empty when the run went through
+  std::string excerpt;  // the lines the failure shows after its message, or empty
+  std::string warning;  // the warning of a run that went through, or empty
   bool operator==(const RunOutcome&) const = default;
 };
+
+/// What hexcheck shows on standard error for `outcome`, line ends included.
+std::string StandardError(const RunOutcome& outcome);
 
 std::ostream& operator<<(std::ostream& os, const RunOutcome& outcome);
 
