@@ -31,6 +31,10 @@ using EndToEndTest = hexcheck_test::HexcheckFolderTest;
 
 constexpr std::string_view kListing = hexcheck_test::kSampleListing;
 constexpr std::string_view kReport = hexcheck_test::kSampleReport;
+constexpr std::string_view kLineFeedWarning =
+    "ASM.txt:2: warning: the line holds a line feed, so it was read with the lines after it as "
+    "one: in a file whose first line ends with CR, only CR and CR LF end a line; save the file "
+    "with one kind of line end and check it again";
 
 TEST_F(EndToEndTest, WritesTheReportAndRingsTheBell) {
   WriteFile(Listing(), kListing);
@@ -49,7 +53,7 @@ TEST_F(EndToEndTest, FilesPassEveryByteUnchanged) {
   Result result = Run();
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, "\a");
-  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.err, "hexcheck: " + std::string(kLineFeedWarning) + "\n");
   EXPECT_EQ(ReadFile(Report()),
             "0300 : 01 00 00 00 00 00 00 00 ($01)?\r\n"
             "0308 : 02 00 00 00 00 00 00 00 ($02)?\r\n"
@@ -143,7 +147,10 @@ TEST_F(EndToEndTest, BadLineFailsWithItsNumberKeepingTheReportSoFar) {
   WriteFile(Report(), std::string(10000, 'x'));  // nothing of an old report follows
   Result result = Run();
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "hexcheck: ASM.txt:3: byte value 1A9 does not fit in a byte\n");
+  EXPECT_EQ(result.err,
+            "hexcheck: ASM.txt:3: byte value 1A9 does not fit in a byte\n"
+            "0308: 01 1A9\n"
+            "         ^~~\n");
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(ReadFile(Report()), "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n");
 }
@@ -176,7 +183,9 @@ TEST_F(EndToEndTest, FileWhoseLinesEndWithLfGivesWhatItsCrLfTwinGives) {
       {lfSample, {{0, "\a", ""}, std::string(kReport)}},
       {"\xEF\xBB\xBF" + lfSample, {{0, "\a", ""}, std::string(kReport)}},
       {"TITLE\n0300: 01\r\n0308: 01 1A9\n0310: 01\n",
-       {{1, "", "hexcheck: ASM.txt:3: byte value 1A9 does not fit in a byte\n"},
+       {{1, "",
+         "hexcheck: ASM.txt:3: byte value 1A9 does not fit in a byte\n0308: 01 1A9\n"
+         "         ^~~\n"},
         "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n"}},
   };
   const auto runOn = [&](const std::string& listing) {
@@ -193,7 +202,9 @@ TEST_F(EndToEndTest, FileWhoseLinesEndWithLfGivesWhatItsCrLfTwinGives) {
             (Left{{1, "",
                    "hexcheck: ASM.txt:2: byte value 10308 does not fit in a byte (the line holds a "
                    "line feed; in a file whose first line ends with CR, only CR and CR LF end a "
-                   "line)\n"},
+                   "line)\n"
+                   "0300: 01\\x0A0308: 02\n"
+                   "      ^~~~~~~~~~\n"},
                   ""}));
 }
 

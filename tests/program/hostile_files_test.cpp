@@ -289,7 +289,9 @@ TEST_F(HostileFilesTest, ListingWithCrLfLfAndCrLineEndsReadsAsOneListing) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err,
             "hexcheck: ASM.txt:3: byte value 10318 does not fit in a byte (the line holds a line "
-            "feed; in a file whose first line ends with CR, only CR and CR LF end a line)\n");
+            "feed; in a file whose first line ends with CR, only CR and CR LF end a line)\n"
+            "0310: 01\\x0A0318: 02\n"
+            "      ^~~~~~~~~~\n");
   EXPECT_EQ(ReadFile(Report()), kReport);
   EXPECT_EQ(ReadFile(Listing()), listing);
 }
