@@ -227,9 +227,14 @@ std::size_t CheckFailure(std::string_view failure, const std::vector<Line>& line
   // Whether it fits the line, the plain run settles.
   constexpr std::string_view kEighthByteHint =
       " (after the seventh space the rest of the line is read as the eighth byte: a line holds at "
-      "most eight bytes)";
-  if (!hinted && rest.ends_with(kEighthByteHint))
-    rest.remove_suffix(kEighthByteHint.size());
+      "most eight bytes; this one holds ";
+  if (std::size_t hint = rest.find(kEighthByteHint); !hinted && hint != rest.npos) {
+    std::string_view count = rest.substr(hint + kEighthByteHint.size());
+    std::uint64_t values = 0;
+    if (!ConsumeDecimal(count, values) || values <= 8 || count != ")")
+      Fault("the eighth byte hint counts no more than eight values", failure);
+    rest = rest.substr(0, hint);
+  }
   if (!IsLineFailure(rest, line.text))
     Fault("a failure that the checker does not name, or that does not fit its line", failure);
   return number;
@@ -344,6 +349,8 @@ void CheckFastStage(MainMod::FastForm form, MainMod::LineEnds ends, std::string_
     plain::Outcome plain = plain::CheckRun(firstLineEnd + std::string(prefix));
     if (!plain.failure.empty())
       Fault("the fast stage took a line that fails", plain.failure);
+    if (!plain.warning.empty())
+      Fault("the fast stage took a line that holds a line feed", plain.warning);
     if (plain.report != sink.Bytes())
       Fault("the fast stage wrote another report than the rules give", sink.Bytes());
     std::size_t records = 0;
@@ -441,5 +448,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Fault("the failure is not the one the rules give", outcome.failure + " | " + plain.failure);
   if (plain.report != outcome.report)
     Fault("the report is not the one the rules give", outcome.report);
+  if (plain.excerpt != outcome.excerpt)
+    Fault("the failing line is shown otherwise than the rules give", outcome.excerpt);
+  if (plain.warning != outcome.warning)
+    Fault("the warning is not the one the rules give", outcome.warning);
   return 0;
 }
