@@ -62,8 +62,9 @@ class LineOutcomes {
 /// what they hold. It then throws RunFailure only where the listing cannot
 /// be read or the report written, and gives a warning only where no line
 /// failed. Every line goes the plain way then.
-std::string CheckRun(ByteSource& listing, ByteSink& report, std::size_t blockSize = kListingBlockSize,
-              std::string_view listingName = kListingName, LineOutcomes* outcomes = nullptr);
+std::string CheckRun(ByteSource& listing, ByteSink& report,
+                     std::size_t blockSize = kListingBlockSize,
+                     std::string_view listingName = kListingName, LineOutcomes* outcomes = nullptr);
 
 }  // namespace MainMod
 

@@ -113,9 +113,9 @@ LineFailure::Place DigitsPlace(Text line, Text from, Text end, bool dropsSpaces)
 }
 
 [[noreturn, gnu::cold]] void FailAddress(Text line, Text colon) {
-  throw LineFailure(
-      Message("address %s is out of range (at most 7FFFFFFF)", {HexDigitsRead(Between(line, colon))}),
-      DigitsPlace(line, line, colon, true));
+  throw LineFailure(Message("address %s is out of range (at most 7FFFFFFF)",
+                            {HexDigitsRead(Between(line, colon))}),
+                    DigitsPlace(line, line, colon, true));
 }
 
 std::string ByteTooLarge(std::string_view token) {

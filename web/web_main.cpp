@@ -161,9 +161,9 @@ extern "C" {
 /// Checks the `size` bytes at `listing` as hexcheck checks "ASM.txt", naming
 /// it `name` in a failure's message. Returns 0 after the bell and the run's
 /// warning, if it has one, or 1 after the failure's message; either way the
-/// report holds what hexcheck would have written to "result.txt". In the same pass, outlines it as OutlineListing
-/// does, with the report's lines described: read them with the Outline and
-/// Described functions below.
+/// report holds what hexcheck would have written to "result.txt". In the
+/// same pass, outlines it as OutlineListing does, with the report's lines
+/// described: read them with the Outline and Described functions below.
 EMSCRIPTEN_KEEPALIVE int CheckListing(const char* listing, std::size_t size, const char* name,
                                       std::size_t nameSize) {
   Outlined = std::make_unique<Outline>(false);

@@ -385,7 +385,6 @@ inline const char* AfterLineEnd(const char* lineEnd) {
   return lineEnd + 1;
 }
 
-
 }  // namespace line_parser_detail
 
 /// Reads the line that starts at `p`, as ParseLine would, where more than

@@ -73,9 +73,8 @@ void UseFixedWidthText(HWND box, HFONT font) {
   const std::wstring_view first = std::wstring_view(shown).substr(0, firstEnd);
   const std::wstring_view after = std::wstring_view(shown).substr(firstEnd + 1);
   const LONG widest = TextSize(text, font, std::wstring(kExcerptWidth, L'0'), 0).cx;
-  const LONG width =
-      std::max({place.right - place.left, TextSize(text, font, after, 0).cx,
-                std::min(TextSize(text, font, first, 0).cx, widest)});
+  const LONG width = std::max({place.right - place.left, TextSize(text, font, after, 0).cx,
+                               std::min(TextSize(text, font, first, 0).cx, widest)});
   const SIZE need = TextSize(text, font, shown, width);
   const LONG wider = std::max(0L, need.cx - (place.right - place.left));
   const LONG taller = std::max(0L, need.cy - (place.bottom - place.top));
@@ -85,8 +84,7 @@ void UseFixedWidthText(HWND box, HFONT font) {
   RECT frame;
   ::GetWindowRect(box, &frame);
   ::SetWindowPos(box, nullptr, frame.left - wider / 2, frame.top - taller / 2,
-                 frame.right - frame.left + wider, frame.bottom - frame.top + taller,
-                 SWP_NOZORDER);
+                 frame.right - frame.left + wider, frame.bottom - frame.top + taller, SWP_NOZORDER);
   // The buttons below the text, centred in the box as it is now.
   std::vector<HWND> buttons;
   RECT row{LONG_MAX, 0, LONG_MIN, 0};

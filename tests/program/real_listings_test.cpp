@@ -32,8 +32,8 @@ std::ostream& operator<<(std::ostream& os, const Seen& seen) {
 /// What the plain model says a run of `listing` shows and leaves.
 Seen ByThePlainModel(std::string_view listing) {
   plain::Outcome plain = plain::CheckRun(listing);
-  const std::string err = hexcheck_test::StandardError(
-      {plain.report, plain.failure, plain.excerpt, plain.warning});
+  const std::string err =
+      hexcheck_test::StandardError({plain.report, plain.failure, plain.excerpt, plain.warning});
   if (plain.failure.empty())
     return {0, "\a", err, plain.report};
   return {1, "", err, plain.report};

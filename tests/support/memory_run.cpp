@@ -55,8 +55,8 @@ RunOutcome RunInMemory(std::string_view listing, std::size_t blockSize,
 
 std::string StandardError(const RunOutcome& outcome) {
   if (!outcome.failure.empty())
-    return "hexcheck: " + outcome.failure + (outcome.excerpt.empty() ? "" : "\n" + outcome.excerpt) +
-           "\n";
+    return "hexcheck: " + outcome.failure +
+           (outcome.excerpt.empty() ? "" : "\n" + outcome.excerpt) + "\n";
   return outcome.warning.empty() ? "" : "hexcheck: " + outcome.warning + "\n";
 }
 

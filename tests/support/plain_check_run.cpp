@@ -22,7 +22,6 @@ struct LineFailure {
   std::string_view value;
 };
 
-
 bool IsHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
@@ -275,13 +274,15 @@ Outcome CheckRun(std::string_view listing) {
       continue;
     try {
       outcome.report += ReportLine(ParseLine(line), nextAddress);
-      // Lines joined: a line feed where something follows the colon, so that more records were meant.
+      // Lines joined: a line feed where something follows the colon, so that more records were
+      // meant.
       if (firstLineFeed == 0 && line.find('\n') != line.npos && NoteOf(line) != '\0')
         firstLineFeed = number;
     } catch (const LineFailure& failure) {
       if (!failure.value.empty() && line.size() < 32767) {
-        outcome.excerpt = MainMod::LineExcerpt(
-            line, static_cast<std::size_t>(failure.value.data() - line.data()), failure.value.size());
+        outcome.excerpt =
+            MainMod::LineExcerpt(line, static_cast<std::size_t>(failure.value.data() - line.data()),
+                                 failure.value.size());
       }
       outcome.failure = "ASM.txt:" + std::to_string(number) + ": " + failure.reason;
       if (line.find('\n') != line.npos)
@@ -301,6 +302,5 @@ Outcome CheckRun(std::string_view listing) {
   }
   return outcome;
 }
-
 
 }  // namespace plain

@@ -15,7 +15,9 @@ using hexcheck_test::RunInMemory;
 using Outcome = hexcheck_test::RunOutcome;
 
 constexpr std::string_view kLineFeedWarning =
-    "ASM.txt:2: warning: the line holds a line feed, so it was read with the lines after it as one: in a file whose first line ends with CR, only CR and CR LF end a line; save the file with one kind of line end and check it again";
+    "ASM.txt:2: warning: the line holds a line feed, so it was read with the lines after it as "
+    "one: in a file whose first line ends with CR, only CR and CR LF end a line; save the file "
+    "with one kind of line end and check it again";
 
 /// Every block size up to a little past the listing, so that every byte is
 /// once the last of a block and once the first.
@@ -63,16 +65,16 @@ TEST(BlockBoundaryTest, LoneLineFeedsEndLinesAtEveryBlockSizeWhereTheFirstLineEn
   const std::string before = "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n";
   ExpectSameAtEveryBlockSize("0300: 01\n\n0308: 02\r\n\n",
                              {before + "0308 : 02 00 00 00 00 00 00 00 ($02) \r\n", ""});
-  ExpectSameAtEveryBlockSize("TITLE\n0300: 01\r\n0308: 01 1A9\n0310: 01\n",
-                             {before, "ASM.txt:3: byte value 1A9 does not fit in a byte",
-                              "0308: 01 1A9\n         ^~~"});
+  ExpectSameAtEveryBlockSize(
+      "TITLE\n0300: 01\r\n0308: 01 1A9\n0310: 01\n",
+      {before, "ASM.txt:3: byte value 1A9 does not fit in a byte", "0308: 01 1A9\n         ^~~"});
 }
 
 TEST(BlockBoundaryTest, FailuresNameTheSameLineAtEveryBlockSize) {
   const std::string before = "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n";
-  ExpectSameAtEveryBlockSize("TITLE\r\n0300: 01\r\n0308: 01 1A9\r\n0310: 01\r\n",
-                             {before, "ASM.txt:3: byte value 1A9 does not fit in a byte",
-                              "0308: 01 1A9\n         ^~~"});
+  ExpectSameAtEveryBlockSize(
+      "TITLE\r\n0300: 01\r\n0308: 01 1A9\r\n0310: 01\r\n",
+      {before, "ASM.txt:3: byte value 1A9 does not fit in a byte", "0308: 01 1A9\n         ^~~"});
   ExpectSameAtEveryBlockSize(
       "0300: 01\r\r\n80000000: 01\r\n",
       {before, "ASM.txt:3: address 80000000 is out of range (at most 7FFFFFFF)",

@@ -30,8 +30,8 @@ TEST(LineExcerptTest, MarksTheValueUnderItsShownCharacters) {
       {"0300: 1\n23", 6, 4, "0300: 1\\x0A23\n      ^~~~~~~"},
       {"\x7F\x80\x1F: 1A9", 5, 3, "\\x7F\\x80\\x1F: 1A9\n              ^~~"},
       // Eighty characters fit; one more is cut, with "..." where it is.
-      {eighty.substr(0, 77) + "1A9", 77, 3, eighty.substr(0, 77) + "1A9\n" +
-                                             std::string(77, ' ') + "^~~"},
+      {eighty.substr(0, 77) + "1A9", 77, 3,
+       eighty.substr(0, 77) + "1A9\n" + std::string(77, ' ') + "^~~"},
       {"1A9" + eighty.substr(0, 78), 0, 3, "1A9" + eighty.substr(0, 74) + "...\n^~~"},
       // A value longer than the window is marked up to the cut.
       {"0: " + std::string(100, '1'), 3, 100,

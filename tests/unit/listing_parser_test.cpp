@@ -187,8 +187,8 @@ TEST(ParseLineTest, FailsOnValuesThatDoNotFit) {
       {"0: A9 0 AA 20 EF FF E8 8A 4C 2 0", "byte value 8A4C20 does not fit in a byte" + eighth(11),
        "8A 4C 2 0"},
       // Each space ends a token, so the run of spaces counts as empty ones.
-      {"F425: 18       ADD CLC  CLEAR CARRY",
-       "byte value ADDC does not fit in a byte" + eighth(12), "ADD C"},
+      {"F425: 18       ADD CLC  CLEAR CARRY", "byte value ADDC does not fit in a byte" + eighth(12),
+       "ADD C"},
       {"0300: 1 2 3 4 5 6 7 0\t1 2FF", "byte value 12FF does not fit in a byte" + eighth(9),
        "0\t1 2FF"},
       {"0300: 1 2 3 4 5 6 7 01 02 03  ", "byte value 10203 does not fit in a byte" + eighth(10),
@@ -202,8 +202,8 @@ TEST(ParseLineTest, FailsOnValuesThatDoNotFit) {
       {"0300: 01 0100X2 03", "byte value 100 does not fit in a byte", "0100"},
       {"80000000: 00", "address 80000000 is out of range (at most 7FFFFFFF)", "80000000"},
       {" 8000 0000: 00", "address 80000000 is out of range (at most 7FFFFFFF)", "8000 0000"},
-      {"123456789ABCDEF0123: 00",
-       "address 123456789ABCDEF0123 is out of range (at most 7FFFFFFF)", "123456789ABCDEF0123"},
+      {"123456789ABCDEF0123: 00", "address 123456789ABCDEF0123 is out of range (at most 7FFFFFFF)",
+       "123456789ABCDEF0123"},
       {std::string(32760, '0') + ":" + std::string(5, ' ') + "1",
        "line of 32767 characters is too long (at most 32766)", ""},
   };

@@ -954,7 +954,7 @@ class ScreenTest(PageTest):
                     ("the eighth byte's hint", "0300: 01 02 03 04 05 06 07 08 09",
                      "\u2716 byte value 809 does not fit in a byte (after the seventh space the "
                      "rest of the line is read as the eighth byte: a line holds at most eight "
-                     "bytes)")]:
+                     "bytes; this one holds 9)")]:
                 with self.subTest(f"{size}, {name}"):
                     self.set_listing("")
                     self.wait_until(lambda: self.text("cursor-line").startswith("Line 1: no colon"),
