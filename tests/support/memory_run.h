@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "check_run.h"
 
@@ -14,6 +15,13 @@ namespace hexcheck_test {
 
 /// What a run gives: the report bytes and the failure message, if any.
 struct RunOutcome {
+  RunOutcome() = default;
+  RunOutcome(std::string report_, std::string failure_, std::string excerpt_ = {},
+             std::string warning_ = {})
+      : report(std::move(report_)),
+        failure(std::move(failure_)),
+        excerpt(std::move(excerpt_)),
+        warning(std::move(warning_)) {}
   std::string report;
   std::string failure;  // empty when the run went through
   std::string excerpt;  // the lines the failure shows after its message, or empty
