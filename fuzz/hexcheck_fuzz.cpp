@@ -364,7 +364,7 @@ void CheckFastStage(MainMod::FastForm form, MainMod::LineEnds ends, std::string_
 /// What a run with line outcomes handed out.
 struct HandedOut : MainMod::LineOutcomes {
   std::uint64_t lines = 0;
-  std::string reportBeforeFailure, firstFailure;
+  std::string reportBeforeFailure, firstFailure, firstExcerpt;
   std::uint64_t failures = 0;
   void Line(std::uint64_t number, std::string_view) override {
     if (number != ++lines)
@@ -374,9 +374,11 @@ struct HandedOut : MainMod::LineOutcomes {
     if (failures == 0)
       reportBeforeFailure += record.Line;
   }
-  void Failure(std::uint64_t, const std::string& message) override {
-    if (failures++ == 0)
+  void Failure(std::uint64_t, const std::string& message, const std::string& excerpt) override {
+    if (failures++ == 0) {
       firstFailure = message;
+      firstExcerpt = excerpt;
+    }
   }
 };
 
@@ -396,6 +398,8 @@ void CheckLineOutcomes(std::string_view listing, const RunOutcome& outcome) {
   }
   if (handed.firstFailure != outcome.failure)
     Fault("the line outcomes name another first failure", handed.firstFailure);
+  if (handed.firstExcerpt != outcome.excerpt)
+    Fault("the line outcomes show the first failing line otherwise", handed.firstExcerpt);
   if (handed.reportBeforeFailure != outcome.report)
     Fault("the line outcomes before the failure are not the report", handed.reportBeforeFailure);
   if (handed.lines != SplitLines(listing, LineEndsOf(listing)).size())

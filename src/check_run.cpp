@@ -76,7 +76,8 @@ LineFeedSeen ReportEveryLine(ListingReader& reader, ReportWriter& writer,
         WriteReportLine(writer, Records.Last(), NextAddress);
     } catch (const LineFailure& failure) {
       if constexpr (kHandsOutcomes) {
-        outcomes->Failure(line.Number, FailureAt(line, failure, listingName));
+        outcomes->Failure(line.Number, FailureAt(line, failure, listingName),
+                          ExcerptOf(line, failure));
         failed = true;
       } else {
         throw RunFailure(FailureAt(line, failure, listingName), ExcerptOf(line, failure));

@@ -42,8 +42,11 @@ class LineOutcomes {
   virtual void Line(std::uint64_t number, std::string_view text) = 0;
   /// The line gave `record`; its Line is valid only during the call.
   virtual void Record(std::uint64_t number, const ReportedRecord& record) = 0;
-  /// The line failed with `message`, which names the listing and the line.
-  virtual void Failure(std::uint64_t number, const std::string& message) = 0;
+  /// The line failed with `message`, which names the listing and the line;
+  /// `excerpt`, the lines that show it under the message, is empty where the
+  /// failure has none (see RunFailure::Excerpt).
+  virtual void Failure(std::uint64_t number, const std::string& message,
+                       const std::string& excerpt) = 0;
 };
 
 /// The run between any listing and report, reading the listing in blocks of

@@ -84,10 +84,12 @@ struct Outline : MainMod::LineOutcomes {
       Describe(line, record);
     }
   }
-  void Failure(std::uint64_t number, const std::string& message) override {
+  void Failure(std::uint64_t number, const std::string& message,
+               const std::string& excerpt) override {
     if (Failures.empty()) {
       for (std::size_t back = std::min<std::size_t>(Read, Recent.size()); back > 0; --back)
         FailingLines.push_back(Recent[(Read - back) % Recent.size()]);
+      FirstExcerpt = excerpt;
     }
     Failures.push_back({static_cast<std::uint32_t>(number), message});
   }
@@ -140,6 +142,7 @@ struct Outline : MainMod::LineOutcomes {
   std::vector<std::uint32_t> ReportLineStarts;
   std::string ReportLines;
   std::vector<NumberedText> Failures;
+  std::string FirstExcerpt;  // the lines that show the first failing line, if it has them
   std::vector<NumberedText> FailingLines;  // the first failing line and the lines before it
   std::array<NumberedText, kLinesBeforeFailure + 1> Recent;
   std::uint64_t Read = 0;  // lines, of which Recent holds the last
@@ -178,12 +181,12 @@ EMSCRIPTEN_KEEPALIVE int CheckListing(const char* listing, std::size_t size, con
       warning =
           MainMod::CheckRun(text, *Report, MainMod::kListingBlockSize, listingName, Outlined.get());
     } catch (const MainMod::RunFailure& failure) {
-      Outlined->Failure(0, failure.what());
+      Outlined->Failure(0, failure.what(), failure.Excerpt());
     }
     if (Report != nullptr)
       Outlined->Starts.push_back(static_cast<std::uint32_t>(Report->Bytes().size()));
     if (!Outlined->Failures.empty())
-      throw MainMod::RunFailure(Outlined->Failures.front().Text);
+      throw MainMod::RunFailure(Outlined->Failures.front().Text, Outlined->FirstExcerpt);
     MainMod::SoundBell();
     if (!warning.empty())
       MainMod::ShowWarning(warning);
@@ -223,7 +226,7 @@ EMSCRIPTEN_KEEPALIVE void OutlineListing(const char* listing, std::size_t size, 
     MainMod::DiscardSink noReport;
     MainMod::CheckRun(text, noReport, MainMod::kListingBlockSize, listingName, Outlined.get());
   } catch (const MainMod::RunFailure& failure) {
-    Outlined->Failure(0, failure.what());
+    Outlined->Failure(0, failure.what(), failure.Excerpt());
   }
 }
 

@@ -244,10 +244,11 @@ struct EachLine : LineOutcomes {
     kinds += std::string(record.Break ? "#" : "") + (record.Foreign ? "?" : "") +
              std::to_string(record.FlagSet) + "|";
   }
-  void Failure(std::uint64_t number, const std::string& message) override {
+  void Failure(std::uint64_t number, const std::string& message,
+               const std::string& excerpt) override {
     if (failure.empty())
       failure = message;
-    outcomes += std::to_string(number) + "!" + message + "\n";
+    outcomes += std::to_string(number) + "!" + message + "\n" + excerpt + "\n";
   }
 };
 
@@ -294,7 +295,7 @@ TEST(LineOutcomesTest, GoOnPastAFailingLineWithItsAddressUnread) {
   // The line after the failure follows 0300 as though the failing line were not there.
   EXPECT_EQ(each.outcomes,
             "1:0300 : 01 00 00 00 00 00 00 00 ($01) \r\n"
-            "3!prog.txt:3: byte value 1A9 does not fit in a byte\n"
+            "3!prog.txt:3: byte value 1A9 does not fit in a byte\n0308: 1A9\n      ^~~\n"
             "4:0308 : 02 00 00 00 00 00 00 00 ($02) \r\n"
             "5:0400 : 03 00 00 00 00 00 00 00 ($03) \r\n#########################\r\n\r\n");
 }
