@@ -443,9 +443,15 @@ template <class Isa, LineEnds kEnds>
     // After the eighth token: spaces, which its reading drops, then the line
     // end or a character that ends the reading; the rest counts only for
     // the note, which that character sets, and for the line's length.
-    const char* stop = p + colon + 1 + kTokensSize;
-    while (stop != p + kLineReach && *stop == ' ')
-      ++stop;
+    // The spaces after the tokens: before 32 as the classification has them, past it one by one.
+    const unsigned tokensEnd = colon + 1 + kTokensSize;
+    const char* stop =
+        p + tokensEnd +
+        __builtin_ctzll(~std::uint64_t{Isa::template Having<kSpace>(line)} >> tokensEnd);
+    if (stop == p + 32) {
+      while (stop != p + kLineReach && *stop == ' ')
+        ++stop;
+    }
     if (stop == p + kLineReach)
       return {LineKind::kOther, p};
     if (!IsLineEnd<kEnds>(*stop)) {
