@@ -793,7 +793,8 @@ class EditorTest(PageTest):
     def test_a_failing_line_is_shown_in_the_editor(self):
         self.check_text("0300: 01\n0308: 02\n0310: 1A9\n0318: 04")
         self.assertIn("stops at line 3", self.text("status"))
-        self.assertEqual(self.alert(), "ASM.txt:3: byte value 1A9 does not fit in a byte")
+        self.assertEqual(self.alert(),
+                         "ASM.txt:3: byte value 1A9 does not fit in a byte\n0310: 1A9\n      ^~~")
         self.element("show-failure").click()
         box = self.element("listing-text")
         self.assertEqual(self.driver.execute_script(
@@ -1206,7 +1207,7 @@ class LanguageTest(PageTest):
                 self.start_in(languages)
                 self.check_file(listing)
                 spoken = SPOKEN[language]
-                self.assertEqual(self.alert(), spoken["message"])
+                self.assertEqual(self.alert(), spoken["message"] + "\n0308: 1A9\n      ^~~")
                 self.assertIn(spoken["counts"], self.text("counts"))
                 reports[language] = self.save()
                 # The editor's line checker speaks it too.
@@ -1224,7 +1225,8 @@ class LanguageTest(PageTest):
         Select(self.element("language")).select_by_value("fr")
         self.expect_spoken("fr")
         self.check_file(b"0300: 1A9\r\n")
-        self.assertEqual(self.alert(), "ASM.txt:1: la valeur 1A9 ne tient pas dans un octet")
+        self.assertEqual(self.alert(),
+                         "ASM.txt:1: la valeur 1A9 ne tient pas dans un octet\n0300: 1A9\n      ^~~")
         self.reload()
         self.expect_spoken("fr")
         Select(self.element("language")).select_by_value("en")
