@@ -209,6 +209,8 @@ struct KindPlaces {
 
 /// Classifies sixteen characters at a time.
 struct Ssse3 {
+  // The places of a kind take two steps, one for each sixteen.
+  static constexpr bool kPlacesInOneStep = false;
   struct Classified {
     __m128i Kinds[2];
     __m128i Values[2];  // each character's value as a hex digit
@@ -277,6 +279,7 @@ struct Ssse3 {
 
 /// Classifies all 32 characters at once.
 struct Avx2 {
+  static constexpr bool kPlacesInOneStep = true;
   struct Classified {
     __m256i Kinds;
     __m128i Values[2];
@@ -443,17 +446,18 @@ template <class Isa, LineEnds kEnds>
     // After the eighth token: spaces, which its reading drops, then the line
     // end or a character that ends the reading; the rest counts only for
     // the note, which that character sets, and for the line's length.
-    // The spaces after the tokens: before 32 as the classification has them, past it one by one.
     const unsigned tokensEnd = colon + 1 + kTokensSize;
-    const char* stop =
-        p + tokensEnd +
-        __builtin_ctzll(~std::uint64_t{Isa::template Having<kSpace>(line)} >> tokensEnd);
-    if (stop == p + 32) {
+    const char* stop = p + tokensEnd;
+    // The spaces after the tokens: with AVX2 those before 32 as its one
+    // classification has them, then, and in the other form, one by one.
+    if constexpr (Isa::kPlacesInOneStep)
+      stop += __builtin_ctzll(~std::uint64_t{Isa::template Having<kSpace>(line)} >> tokensEnd);
+    if (!Isa::kPlacesInOneStep || stop == p + 32) {
       while (stop != p + kLineReach && *stop == ' ')
         ++stop;
+      if (stop == p + kLineReach)
+        return {LineKind::kOther, p};
     }
-    if (stop == p + kLineReach)
-      return {LineKind::kOther, p};
     if (!IsLineEnd<kEnds>(*stop)) {
       if (!kEndsHexReading[static_cast<unsigned char>(*stop)])
         return {LineKind::kOther, p};
