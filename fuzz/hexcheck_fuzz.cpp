@@ -227,9 +227,14 @@ std::size_t CheckFailure(std::string_view failure, const std::vector<Line>& line
   // Whether it fits the line, the plain run settles.
   constexpr std::string_view kEighthByteHint =
       " (after the seventh space the rest of the line is read as the eighth byte: a line holds at "
-      "most eight bytes)";
-  if (!hinted && rest.ends_with(kEighthByteHint))
-    rest.remove_suffix(kEighthByteHint.size());
+      "most eight bytes; this one holds ";
+  if (std::size_t hint = rest.find(kEighthByteHint); !hinted && hint != rest.npos) {
+    std::string_view count = rest.substr(hint + kEighthByteHint.size());
+    std::uint64_t values = 0;
+    if (!ConsumeDecimal(count, values) || values <= 8 || count != ")")
+      Fault("the eighth byte hint counts no more than eight values", failure);
+    rest = rest.substr(0, hint);
+  }
   if (!IsLineFailure(rest, line.text))
     Fault("a failure that the checker does not name, or that does not fit its line", failure);
   return number;
@@ -344,6 +349,8 @@ void CheckFastStage(MainMod::FastForm form, MainMod::LineEnds ends, std::string_
     plain::Outcome plain = plain::CheckRun(firstLineEnd + std::string(prefix));
     if (!plain.failure.empty())
       Fault("the fast stage took a line that fails", plain.failure);
+    if (!plain.warning.empty())
+      Fault("the fast stage took a line that holds a line feed", plain.warning);
     if (plain.report != sink.Bytes())
       Fault("the fast stage wrote another report than the rules give", sink.Bytes());
     std::size_t records = 0;
@@ -357,7 +364,7 @@ void CheckFastStage(MainMod::FastForm form, MainMod::LineEnds ends, std::string_
 /// What a run with line outcomes handed out.
 struct HandedOut : MainMod::LineOutcomes {
   std::uint64_t lines = 0;
-  std::string reportBeforeFailure, firstFailure;
+  std::string reportBeforeFailure, firstFailure, firstExcerpt;
   std::uint64_t failures = 0;
   void Line(std::uint64_t number, std::string_view) override {
     if (number != ++lines)
@@ -367,9 +374,11 @@ struct HandedOut : MainMod::LineOutcomes {
     if (failures == 0)
       reportBeforeFailure += record.Line;
   }
-  void Failure(std::uint64_t, const std::string& message) override {
-    if (failures++ == 0)
+  void Failure(std::uint64_t, const std::string& message, const std::string& excerpt) override {
+    if (failures++ == 0) {
       firstFailure = message;
+      firstExcerpt = excerpt;
+    }
   }
 };
 
@@ -389,6 +398,8 @@ void CheckLineOutcomes(std::string_view listing, const RunOutcome& outcome) {
   }
   if (handed.firstFailure != outcome.failure)
     Fault("the line outcomes name another first failure", handed.firstFailure);
+  if (handed.firstExcerpt != outcome.excerpt)
+    Fault("the line outcomes show the first failing line otherwise", handed.firstExcerpt);
   if (handed.reportBeforeFailure != outcome.report)
     Fault("the line outcomes before the failure are not the report", handed.reportBeforeFailure);
   if (handed.lines != SplitLines(listing, LineEndsOf(listing)).size())
@@ -441,5 +452,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Fault("the failure is not the one the rules give", outcome.failure + " | " + plain.failure);
   if (plain.report != outcome.report)
     Fault("the report is not the one the rules give", outcome.report);
+  if (plain.excerpt != outcome.excerpt)
+    Fault("the failing line is shown otherwise than the rules give", outcome.excerpt);
+  if (plain.warning != outcome.warning)
+    Fault("the warning is not the one the rules give", outcome.warning);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "fast/fast_lines.h"
+#include "line_excerpt.h"
 #include "listing_parser.h"
 #include "listing_reader.h"
 #include "message_text.h"
@@ -14,10 +15,17 @@ namespace MainMod {
 
 namespace {
 
+/// What a run that goes through leaves to be said.
+struct LineFeedSeen {
+  std::uint64_t FirstLine = 0;  // the first line with a colon that held a line feed; 0 for none
+  bool LineFailed = false;      // a line failed, where the run goes on past it
+};
+
 template <bool kHandsOutcomes>
-void ReportEveryLine(ListingReader& reader, ReportWriter& writer, std::string_view listingName,
-                     LineOutcomes* outcomes);
+LineFeedSeen ReportEveryLine(ListingReader& reader, ReportWriter& writer,
+                             std::string_view listingName, LineOutcomes* outcomes);
 bool HoldsColon(const ListingLine& line);
+bool HoldsLineFeed(const ListingLine& line);
 void ParseListingLine(const ListingLine& line);
 void WriteReportLine(ReportWriter& writer, const ListingRecord& record, std::int32_t& NextAddress);
 void WriteAndHandReportLine(ReportWriter& writer, bool failed, LineOutcomes& outcomes,
@@ -25,6 +33,8 @@ void WriteAndHandReportLine(ReportWriter& writer, bool failed, LineOutcomes& out
                             std::int32_t& NextAddress);
 std::string FailureAt(const ListingLine& line, const LineFailure& failure,
                       std::string_view listingName);
+std::string ExcerptOf(const ListingLine& line, const LineFailure& failure);
+std::string WarningOf(const LineFeedSeen& seen, std::string_view listingName);
 
 }  // namespace
 
@@ -33,10 +43,12 @@ namespace {
 /// The run's loop. With `kHandsOutcomes` it hands every line's outcome to
 /// `outcomes` and goes on past a failing line; without, it pays nothing for them.
 template <bool kHandsOutcomes>
-void ReportEveryLine(ListingReader& reader, ReportWriter& writer, std::string_view listingName,
-                     [[maybe_unused]] LineOutcomes* outcomes) {
+LineFeedSeen ReportEveryLine(ListingReader& reader, ReportWriter& writer,
+                             std::string_view listingName,
+                             [[maybe_unused]] LineOutcomes* outcomes) {
   std::int32_t NextAddress = 0;
   [[maybe_unused]] bool failed = false;  // from then on the report gets no more lines
+  LineFeedSeen seen;
   ListingLine line;
   for (;;) {
     // Most lines are checked by the fast stage, straight from the block;
@@ -47,23 +59,28 @@ void ReportEveryLine(ListingReader& reader, ReportWriter& writer, std::string_vi
     }
 
     if (!reader.Next(line))
-      break;
+      return {seen.FirstLine, failed};
     if constexpr (kHandsOutcomes)
       outcomes->Line(line.Number, line.Text);
     if (!HoldsColon(line))
       continue;  // nothing is written for it
     try {
       ParseListingLine(line);
+      // A line feed sets the note, so only the few lines noted look for one;
+      // the fast stage leaves every line that holds one to this loop.
+      if (Records.Last().Note == kForeignNote && seen.FirstLine == 0 && HoldsLineFeed(line))
+        seen.FirstLine = line.Number;
       if constexpr (kHandsOutcomes)
         WriteAndHandReportLine(writer, failed, *outcomes, line.Number, Records.Last(), NextAddress);
       else
         WriteReportLine(writer, Records.Last(), NextAddress);
     } catch (const LineFailure& failure) {
       if constexpr (kHandsOutcomes) {
-        outcomes->Failure(line.Number, FailureAt(line, failure, listingName));
+        outcomes->Failure(line.Number, FailureAt(line, failure, listingName),
+                          ExcerptOf(line, failure));
         failed = true;
       } else {
-        throw RunFailure(FailureAt(line, failure, listingName));
+        throw RunFailure(FailureAt(line, failure, listingName), ExcerptOf(line, failure));
       }
     }
   }
@@ -71,16 +88,17 @@ void ReportEveryLine(ListingReader& reader, ReportWriter& writer, std::string_vi
 
 }  // namespace
 
-void CheckRun(ByteSource& listing, ByteSink& report, std::size_t blockSize,
-              std::string_view listingName, LineOutcomes* outcomes) {
+std::string CheckRun(ByteSource& listing, ByteSink& report, std::size_t blockSize,
+                     std::string_view listingName, LineOutcomes* outcomes) {
   Records.Reset();
   ListingReader reader(listing, blockSize, kLineLengthLimit);
   ReportWriter writer(report);
+  LineFeedSeen seen;
   try {
     if (outcomes != nullptr)
-      ReportEveryLine<true>(reader, writer, listingName, outcomes);
+      seen = ReportEveryLine<true>(reader, writer, listingName, outcomes);
     else
-      ReportEveryLine<false>(reader, writer, listingName, nullptr);
+      seen = ReportEveryLine<false>(reader, writer, listingName, nullptr);
   } catch (...) {
     // Keep what the report got so far, so the person sees how far the run came.
     try {
@@ -91,6 +109,7 @@ void CheckRun(ByteSource& listing, ByteSink& report, std::size_t blockSize,
     throw;
   }
   writer.Flush();
+  return WarningOf(seen, listingName);
 }
 
 namespace {
@@ -149,6 +168,24 @@ std::string FailureAt(const ListingLine& line, const LineFailure& failure,
     message += failure.what();
   }
   return message;
+}
+
+std::string ExcerptOf(const ListingLine& line, const LineFailure& failure) {
+  // A line too long to keep is not there to be shown.
+  if (line.IsLong || !failure.HasPlace())
+    return {};
+  const LineFailure::Place place = failure.ValuePlace();
+  return LineExcerpt(line.Text, place.Column, place.Length);
+}
+
+std::string WarningOf(const LineFeedSeen& seen, std::string_view listingName) {
+  if (seen.FirstLine == 0 || seen.LineFailed)
+    return {};
+  return std::string(listingName) + ":" + std::to_string(seen.FirstLine) + ": " +
+         Translated(
+             "warning: the line holds a line feed, so it was read with the lines after it as "
+             "one: in a file whose first line ends with CR, only CR and CR LF end a line; save "
+             "the file with one kind of line end and check it again");
 }
 
 }  // namespace

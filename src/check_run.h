@@ -18,8 +18,9 @@ inline constexpr char kReportName[] = "result.txt";
 inline constexpr std::size_t kListingBlockSize = std::size_t{64} << 10;
 
 /// The whole run in the current directory: reads "ASM.txt", writes
-/// "result.txt", closes both and rings the bell. Throws RunFailure, after
-/// which the report holds the lines of every record before the failing line.
+/// "result.txt", closes both and rings the bell, then tells of the run's
+/// warning if it has one. Throws RunFailure, after which the report holds the
+/// lines of every record before the failing line.
 /// In check_run_main.cpp, outside the core: it needs the platform's files and
 /// notices, which each program links.
 void Main();
@@ -41,8 +42,11 @@ class LineOutcomes {
   virtual void Line(std::uint64_t number, std::string_view text) = 0;
   /// The line gave `record`; its Line is valid only during the call.
   virtual void Record(std::uint64_t number, const ReportedRecord& record) = 0;
-  /// The line failed with `message`, which names the listing and the line.
-  virtual void Failure(std::uint64_t number, const std::string& message) = 0;
+  /// The line failed with `message`, which names the listing and the line;
+  /// `excerpt`, the lines that show it under the message, is empty where the
+  /// failure has none (see RunFailure::Excerpt).
+  virtual void Failure(std::uint64_t number, const std::string& message,
+                       const std::string& excerpt) = 0;
 };
 
 /// The run between any listing and report, reading the listing in blocks of
@@ -50,13 +54,20 @@ class LineOutcomes {
 /// Throws RunFailure as Main does, naming the listing `listingName`; what the
 /// report got before the failure has been written to it.
 ///
+/// Returns the run's warning, "LISTING:LINE: warning: ...", or an empty
+/// string: a run that went through although a line holding a colon also held
+/// a line feed, which the listing's first line end made part of the line, so
+/// that the lines it joins gave one record. It names the first such line.
+///
 /// With `outcomes`, each line's outcome is handed to it too, and a failing
 /// line ends nothing: the report gets no more lines, but the run goes on,
 /// with NextAddress as that line found it, so that the lines after it show
 /// what they hold. It then throws RunFailure only where the listing cannot
-/// be read or the report written. Every line goes the plain way then.
-void CheckRun(ByteSource& listing, ByteSink& report, std::size_t blockSize = kListingBlockSize,
-              std::string_view listingName = kListingName, LineOutcomes* outcomes = nullptr);
+/// be read or the report written, and gives a warning only where no line
+/// failed. Every line goes the plain way then.
+std::string CheckRun(ByteSource& listing, ByteSink& report,
+                     std::size_t blockSize = kListingBlockSize,
+                     std::string_view listingName = kListingName, LineOutcomes* outcomes = nullptr);
 
 }  // namespace MainMod
 

@@ -14,10 +14,12 @@ void Main() {
   auto listing = OpenListing(kListingName);
   ListingText text(*listing, kListingName);  // a listing it refuses leaves the report untouched
   auto report = OpenReport(kReportName, *listing);
-  CheckRun(text, *report);
+  const std::string warning = CheckRun(text, *report);
   report->Close();
   listing->Close();
   SoundBell();
+  if (!warning.empty())
+    ShowWarning(warning);
 }
 
 }  // namespace MainMod

@@ -1,5 +1,6 @@
 #include "listing_parser.h"
 
+#include <algorithm>
 #include <cassert>
 #include <string>
 
@@ -91,17 +92,39 @@ std::string_view Between(Text begin, Text end) {
                             {std::to_string(length), std::to_string(kLineLengthLimit - 1)}));
 }
 
-[[noreturn, gnu::cold]] void FailAddress(std::string_view text) {
-  throw LineFailure(
-      Message("address %s is out of range (at most 7FFFFFFF)", {HexDigitsRead(text)}));
+/// Where the digits that a hex reading from `from` reads stand in the line
+/// that starts at `line`: from the first of them to the last. The reading
+/// drops tabs and line feeds, and spaces too where `dropsSpaces`.
+LineFailure::Place DigitsPlace(Text line, Text from, Text end, bool dropsSpaces) {
+  Text first = nullptr, last = nullptr;
+  for (Text p = from; p != end; ++p) {
+    unsigned kind = kKinds[*p] & kKindBits;
+    if (kind < 16) {
+      if (first == nullptr)
+        first = p;
+      last = p;
+    } else if (kind != kDropped && !(dropsSpaces && kind == kSpace)) {
+      break;
+    }
+  }
+  if (first == nullptr)
+    return LineFailure::kNoPlace;
+  return {static_cast<std::size_t>(first - line), static_cast<std::size_t>(last - first + 1)};
+}
+
+[[noreturn, gnu::cold]] void FailAddress(Text line, Text colon) {
+  throw LineFailure(Message("address %s is out of range (at most 7FFFFFFF)",
+                            {HexDigitsRead(Between(line, colon))}),
+                    DigitsPlace(line, line, colon, true));
 }
 
 std::string ByteTooLarge(std::string_view token) {
   return Message("byte value %s does not fit in a byte", {HexDigitsRead(token)});
 }
 
-[[noreturn, gnu::cold]] void FailByte(std::string_view token) {
-  throw LineFailure(ByteTooLarge(token));
+[[noreturn, gnu::cold]] void FailByte(Text line, Text token, Text tokenEnd) {
+  throw LineFailure(ByteTooLarge(Between(token, tokenEnd)),
+                    DigitsPlace(line, token, tokenEnd, false));
 }
 
 /// Whether the hex reading of `text` drops a space between two of its digits.
@@ -122,16 +145,28 @@ bool DropsSpaceBetweenDigits(std::string_view text) {
   return false;
 }
 
-/// The eighth value, read from `rest`, the rest of the line, does not fit.
-[[noreturn, gnu::cold]] void FailEighthByte(std::string_view rest) {
+/// How many byte tokens a line holds whose rest after the seventh space is
+/// `rest`, as the tokens are cut: each space ends one, so two in a row make
+/// an empty one; the spaces that end the line end none.
+std::size_t TokensOnLine(std::string_view rest) {
+  rest = rest.substr(0, rest.find_last_not_of(' ') + 1);
+  return 7 + 1 + static_cast<std::size_t>(std::count(rest.begin(), rest.end(), ' '));
+}
+
+/// The eighth value, read from the rest of the line from `rest` on, does not fit.
+[[noreturn, gnu::cold]] void FailEighthByte(Text line, Text rest, Text end) {
+  const LineFailure::Place place = DigitsPlace(line, rest, end, true);
   // Joined across spaces, it reads like a typing error in one byte; mostly it
   // is more bytes than eight, or an assembler's mnemonic after them.
-  if (DropsSpaceBetweenDigits(rest)) {
-    throw LineFailure(ByteTooLarge(rest),
-                      Translated("after the seventh space the rest of the line is read as the "
-                                 "eighth byte: a line holds at most eight bytes"));
+  if (DropsSpaceBetweenDigits(Between(rest, end))) {
+    throw LineFailure(
+        ByteTooLarge(Between(rest, end)),
+        Message("after the seventh space the rest of the line is read as the eighth byte: a "
+                "line holds at most eight bytes; this one holds %s",
+                {std::to_string(TokensOnLine(Between(rest, end)))}),
+        place);
   }
-  throw LineFailure(ByteTooLarge(rest));
+  throw LineFailure(ByteTooLarge(Between(rest, end)), place);
 }
 
 /// Where a hex reading ended, and what it read.
@@ -195,7 +230,7 @@ HexRun ReadHexRun(Text p, Text end, unsigned& kinds) {
 /// ends of the cutting, at a tail without a space or with only spaces left,
 /// give the same bytes: what is left reads as 0.) Bytes[k] is built in bits 8k
 /// to 8k+7.
-std::uint64_t ReadTokens(Text p, Text end, unsigned& kinds) {
+std::uint64_t ReadTokens(Text line, Text p, Text end, unsigned& kinds) {
   std::uint64_t bytes = 0;
   for (unsigned shift = 0; shift < 56; shift += 8) {
     // Most tokens are two digits and the space that ends them.
@@ -210,7 +245,7 @@ std::uint64_t ReadTokens(Text p, Text end, unsigned& kinds) {
     }
     HexRun token = ReadHexRun<kSpace, false, 8>(p, end, kinds);
     if (token.TooLarge)
-      FailByte(Between(p, token.End));
+      FailByte(line, p, token.End);
     bytes |= std::uint64_t{token.Value} << shift;
     if (token.End == end)
       return bytes;
@@ -218,7 +253,7 @@ std::uint64_t ReadTokens(Text p, Text end, unsigned& kinds) {
   }
   HexRun last = ReadHexRun<kLineEnd, true, 8>(p, end, kinds);
   if (last.TooLarge)
-    FailEighthByte(Between(p, end));
+    FailEighthByte(line, p, end);
   return bytes | std::uint64_t{last.Value} << 56;
 }
 
@@ -241,8 +276,8 @@ bool ParseLine(std::string_view line) {
   if (line.size() >= kLineLengthLimit)
     FailTooLong(line.size());
   if (address.TooLarge)
-    FailAddress(Between(begin, address.End));
-  std::uint64_t bytes = ReadTokens(p, end, kinds);
+    FailAddress(begin, address.End);
+  std::uint64_t bytes = ReadTokens(begin, p, end, kinds);
   record.Address = static_cast<std::int32_t>(address.Value);
   for (std::size_t k = 0; k < 8; ++k)
     record.Bytes[k] = static_cast<std::uint8_t>(bytes >> (8 * k));

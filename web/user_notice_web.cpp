@@ -10,6 +10,9 @@
 EM_JS(void, HandFailureToPage, (const char* text, std::size_t size),
       { Module.showFailure(HEAPU8.slice(text, text + size)); });
 
+EM_JS(void, HandWarningToPage, (const char* text, std::size_t size),
+      { Module.showWarning(HEAPU8.slice(text, text + size)); });
+
 EM_JS(void, HandBellToPage, (), { Module.soundBell(); });
 
 namespace MainMod {
@@ -22,6 +25,10 @@ const char* const kWhereMessagesAppear = MessageId("on the page");
 
 void ShowFailure(std::string_view message) {
   HandFailureToPage(message.data(), message.size());
+}
+
+void ShowWarning(std::string_view message) {
+  HandWarningToPage(message.data(), message.size());
 }
 
 void SoundBell() {

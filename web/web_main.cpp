@@ -84,10 +84,12 @@ struct Outline : MainMod::LineOutcomes {
       Describe(line, record);
     }
   }
-  void Failure(std::uint64_t number, const std::string& message) override {
+  void Failure(std::uint64_t number, const std::string& message,
+               const std::string& excerpt) override {
     if (Failures.empty()) {
       for (std::size_t back = std::min<std::size_t>(Read, Recent.size()); back > 0; --back)
         FailingLines.push_back(Recent[(Read - back) % Recent.size()]);
+      FirstExcerpt = excerpt;
     }
     Failures.push_back({static_cast<std::uint32_t>(number), message});
   }
@@ -140,6 +142,7 @@ struct Outline : MainMod::LineOutcomes {
   std::vector<std::uint32_t> ReportLineStarts;
   std::string ReportLines;
   std::vector<NumberedText> Failures;
+  std::string FirstExcerpt;  // the lines that show the first failing line, if it has them
   std::vector<NumberedText> FailingLines;  // the first failing line and the lines before it
   std::array<NumberedText, kLinesBeforeFailure + 1> Recent;
   std::uint64_t Read = 0;  // lines, of which Recent holds the last
@@ -159,30 +162,34 @@ std::unique_ptr<Outline> Outlined;
 extern "C" {
 
 /// Checks the `size` bytes at `listing` as hexcheck checks "ASM.txt", naming
-/// it `name` in a failure's message. Returns 0 after the bell, or 1 after the
-/// failure's message; either way the report holds what hexcheck would have
-/// written to "result.txt". In the same pass, outlines it as OutlineListing
-/// does, with the report's lines described: read them with the Outline and
-/// Described functions below.
+/// it `name` in a failure's message. Returns 0 after the bell and the run's
+/// warning, if it has one, or 1 after the failure's message; either way the
+/// report holds what hexcheck would have written to "result.txt". In the
+/// same pass, outlines it as OutlineListing does, with the report's lines
+/// described: read them with the Outline and Described functions below.
 EMSCRIPTEN_KEEPALIVE int CheckListing(const char* listing, std::size_t size, const char* name,
                                       std::size_t nameSize) {
   Outlined = std::make_unique<Outline>(false);
   return MainMod::ExitStatusOf([&] {
     Report.reset();
     const std::string listingName(name, nameSize);
+    std::string warning;
     try {
       ListingInMemory source(std::string_view(listing, size));
       MainMod::ListingText text(source, listingName);
       Report = std::make_unique<MainMod::MemorySink>();
-      MainMod::CheckRun(text, *Report, MainMod::kListingBlockSize, listingName, Outlined.get());
+      warning =
+          MainMod::CheckRun(text, *Report, MainMod::kListingBlockSize, listingName, Outlined.get());
     } catch (const MainMod::RunFailure& failure) {
-      Outlined->Failure(0, failure.what());
+      Outlined->Failure(0, failure.what(), failure.Excerpt());
     }
     if (Report != nullptr)
       Outlined->Starts.push_back(static_cast<std::uint32_t>(Report->Bytes().size()));
     if (!Outlined->Failures.empty())
-      throw MainMod::RunFailure(Outlined->Failures.front().Text);
+      throw MainMod::RunFailure(Outlined->Failures.front().Text, Outlined->FirstExcerpt);
     MainMod::SoundBell();
+    if (!warning.empty())
+      MainMod::ShowWarning(warning);
   });
 }
 
@@ -219,7 +226,7 @@ EMSCRIPTEN_KEEPALIVE void OutlineListing(const char* listing, std::size_t size, 
     MainMod::DiscardSink noReport;
     MainMod::CheckRun(text, noReport, MainMod::kListingBlockSize, listingName, Outlined.get());
   } catch (const MainMod::RunFailure& failure) {
-    Outlined->Failure(0, failure.what());
+    Outlined->Failure(0, failure.what(), failure.Excerpt());
   }
 }
 

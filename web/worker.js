@@ -7,7 +7,7 @@
 // the module takes up as it starts.
 (() => {
   // Filled by the checker's platform layer during a run.
-  let run = { message: null, bell: false };
+  let run = { message: null, warning: null, bell: false };
   let progress = () => {};
 
   const kSingleByte = new TextDecoder("windows-1252");
@@ -16,6 +16,9 @@
   self.Module = {
     showFailure(bytes) {
       run.message = kSingleByte.decode(bytes);
+    },
+    showWarning(bytes) {
+      run.warning = kSingleByte.decode(bytes);
     },
     soundBell() {
       run.bell = true;
@@ -88,7 +91,7 @@
     const listing = new Uint8Array(request.bytes);
     const name = request.name;
     progress = (done) => postMessage({ kind: "progress", id: request.id, done, total: listing.length });
-    run = { message: null, bell: false };
+    run = { message: null, warning: null, bell: false };
     let status = InModule(name, (nameAt, nameSize) =>
       InModule(listing, (at, size) => Module._CheckListing(at, size, nameAt, nameSize)));
     progress = () => {};
@@ -116,6 +119,7 @@
       id: request.id,
       status,
       message: run.message,
+      warning: run.warning,
       bell: run.bell,
       report: report?.buffer ?? null,
       listingSize: listing.length,

@@ -52,19 +52,23 @@ namespace line_parser_detail {
 // lines), the colon, whether each place has what that place of the colon
 // needs, and the small letters.
 constexpr char kDigit = 1, kCapital = 2, kSmall = 4, kSpace = 8, kLineEnd = 16;
+// Together every character but the LF: past the tokens the places need one of
+// them, so that an LF there, which joins lines where only CR ends them, is a
+// misfit the stage leaves to the run's loop, which warns of it.
+constexpr char kHighHalfNotZero = 32, kNotLineFeedBelow16 = 64;
+constexpr char kNotLineFeed = kHighHalfNotZero | kNotLineFeedBelow16;
 constexpr char kColon = static_cast<char>(-128);  // the bit a movemask reads as it stands
 // What a place of a digit needs: a small letter reads as a digit too, but sets the note.
 constexpr char kHex = kDigit | kCapital;
 
 /// For a line whose colon is at `Colon` (0 to 7): the kinds each of its first
-/// 32 places needs (none past the eighth token), and where its digits lie, as
-/// shuffles of its first two sixteen characters: the address's digits moved
-/// to end at place 7, and each token's two digits side by side. 128 bytes,
-/// so that one index reaches them all.
+/// 32 places needs (past the eighth token, any character but an LF), and
+/// where its digits lie, as shuffles of its first two sixteen characters: the
+/// address's digits moved to end at place 7, and each token's two digits side
+/// by side. 128 bytes, so that one index reaches them all.
 struct alignas(128) ColonPlaces {
   char Needs[32];
-  std::uint32_t Reach;      // the places of the address, the colon and all eight tokens
-  std::uint32_t HexPlaces;  // those of them that need a digit
+  std::uint32_t HexPlaces;  // the places that need a digit
   char Address[16];
   char Pairs[2][16];
 };
@@ -72,13 +76,12 @@ static_assert(sizeof(ColonPlaces) == 128);
 
 constexpr ColonPlaces MakeColonPlaces(int colon) {
   ColonPlaces places{};
-  places.Reach = static_cast<std::uint32_t>((std::uint64_t{1} << (colon + 25)) - 1);
   for (int i = 0; i < 32; ++i) {
     int inTokens = i - colon - 1;
     places.Needs[i] = i < colon       ? kHex
                       : i == colon    ? kColon
                       : inTokens < 24 ? (inTokens % 3 == 0 ? kSpace : kHex)
-                                      : 0;
+                                      : kNotLineFeed;
     if (places.Needs[i] == kHex)
       places.HexPlaces |= std::uint32_t{1} << i;
   }
@@ -125,6 +128,10 @@ constexpr char KindsOf(unsigned char c, LineEnds ends) {
     kinds |= kColon;
   if (EndsLine(c, ends))
     kinds |= kLineEnd;
+  if (c >= 16)
+    kinds |= kHighHalfNotZero;
+  else if (c != '\n')
+    kinds |= kNotLineFeedBelow16;
   return kinds;
 }
 
@@ -202,6 +209,8 @@ struct KindPlaces {
 
 /// Classifies sixteen characters at a time.
 struct Ssse3 {
+  // The places of a kind take two steps, one for each sixteen.
+  static constexpr bool kPlacesInOneStep = false;
   struct Classified {
     __m128i Kinds[2];
     __m128i Values[2];  // each character's value as a hex digit
@@ -270,6 +279,7 @@ struct Ssse3 {
 
 /// Classifies all 32 characters at once.
 struct Avx2 {
+  static constexpr bool kPlacesInOneStep = true;
   struct Classified {
     __m256i Kinds;
     __m128i Values[2];
@@ -417,8 +427,8 @@ template <class Isa, LineEnds kEnds>
     return {LineKind::kEmpty, AfterLineEnd<kEnds>(lineEnd)};
 
   const ColonPlaces& places = kColonPlaces[colon];
-  // The address, the colon and the tokens.
-  const std::uint32_t read = static_cast<std::uint32_t>(inLine) & places.Reach;
+  // The line's places within the first 32.
+  const auto read = static_cast<std::uint32_t>(inLine);
   // The bytes its tokens fill, none where its tokens are not whole.
   const __m128i tokenBytes =
       _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kTokenBytes[afterColon]));
@@ -436,11 +446,18 @@ template <class Isa, LineEnds kEnds>
     // After the eighth token: spaces, which its reading drops, then the line
     // end or a character that ends the reading; the rest counts only for
     // the note, which that character sets, and for the line's length.
-    const char* stop = p + colon + 1 + kTokensSize;
-    while (stop != p + kLineReach && *stop == ' ')
-      ++stop;
-    if (stop == p + kLineReach)
-      return {LineKind::kOther, p};
+    const unsigned tokensEnd = colon + 1 + kTokensSize;
+    const char* stop = p + tokensEnd;
+    // The spaces after the tokens: with AVX2 those before 32 as its one
+    // classification has them, then, and in the other form, one by one.
+    if constexpr (Isa::kPlacesInOneStep)
+      stop += __builtin_ctzll(~std::uint64_t{Isa::template Having<kSpace>(line)} >> tokensEnd);
+    if (!Isa::kPlacesInOneStep || stop == p + 32) {
+      while (stop != p + kLineReach && *stop == ' ')
+        ++stop;
+      if (stop == p + kLineReach)
+        return {LineKind::kOther, p};
+    }
     if (!IsLineEnd<kEnds>(*stop)) {
       if (!kEndsHexReading[static_cast<unsigned char>(*stop)])
         return {LineKind::kOther, p};
@@ -448,9 +465,16 @@ template <class Isa, LineEnds kEnds>
       if (!ends) {
         lineEnd = FindLineEnd(p + kLineReach, end, kEnds);
         if (lineEnd == nullptr || end - lineEnd < 2 ||
-            static_cast<std::size_t>(lineEnd - p) >= kLineLengthLimit)
+            static_cast<std::size_t>(lineEnd - p) >= kLineLengthLimit ||
+            (kEnds == LineEnds::kCrOrCrLf &&
+             std::memchr(p + kLineReach, '\n',
+                         static_cast<std::size_t>(lineEnd - (p + kLineReach))) != nullptr))
           return {LineKind::kOther, p};
       }
+      // Past 32 as before it (see kNotLineFeed): a line feed joins lines.
+      if (kEnds == LineEnds::kCrOrCrLf &&
+          __builtin_expect((Isa::Places(p + 32, '\n') & (inLine >> 32)) != 0, 0))
+        return {LineKind::kOther, p};
     }
   }
 

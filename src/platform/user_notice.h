@@ -38,8 +38,12 @@ extern const char* const kSystemHelpOption;
 int ShowInformation(std::string_view text);
 
 /// Tells of the failure that ended the run; `message` is "FILE[:LINE]: what
-/// went wrong".
+/// went wrong", perhaps followed by lines that show the listing line.
 void ShowFailure(std::string_view message);
+
+/// Tells of what a run that went through leaves the person to mend;
+/// `message` is "FILE:LINE: warning: what to mend".
+void ShowWarning(std::string_view message);
 
 /// Tells of an argument the program does not take: `problem` names it,
 /// `usage` is the usage text, laid out as ShowInformation's.
@@ -56,7 +60,7 @@ int ExitStatusOf(Run run) {
   try {
     run();
   } catch (const RunFailure& failure) {
-    ShowFailure(failure.what());
+    ShowFailure(failure.Shown());
     return 1;
   } catch (const std::bad_alloc&) {
     ShowFailure(Translated("out of memory"));

@@ -62,6 +62,10 @@ void ShowFailure(std::string_view message) {
   WriteStandardError("hexcheck: " + std::string(message) + "\n");
 }
 
+void ShowWarning(std::string_view message) {
+  WriteStandardError("hexcheck: " + std::string(message) + "\n");
+}
+
 void ShowUsageError(std::string_view problem, std::string_view /*usage*/) {
   WriteStandardError("hexcheck: " + Message("%s (see 'hexcheck --help')", {problem}) + "\n");
 }

@@ -31,6 +31,10 @@ using EndToEndTest = hexcheck_test::HexcheckFolderTest;
 
 constexpr std::string_view kListing = hexcheck_test::kSampleListing;
 constexpr std::string_view kReport = hexcheck_test::kSampleReport;
+constexpr std::string_view kLineFeedWarning =
+    "ASM.txt:2: warning: the line holds a line feed, so it was read with the lines after it as "
+    "one: in a file whose first line ends with CR, only CR and CR LF end a line; save the file "
+    "with one kind of line end and check it again";
 
 TEST_F(EndToEndTest, WritesTheReportAndRingsTheBell) {
   WriteFile(Listing(), kListing);
@@ -49,7 +53,7 @@ TEST_F(EndToEndTest, FilesPassEveryByteUnchanged) {
   Result result = Run();
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, "\a");
-  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.err, "hexcheck: " + std::string(kLineFeedWarning) + "\n");
   EXPECT_EQ(ReadFile(Report()),
             "0300 : 01 00 00 00 00 00 00 00 ($01)?\r\n"
             "0308 : 02 00 00 00 00 00 00 00 ($02)?\r\n"
@@ -143,7 +147,10 @@ TEST_F(EndToEndTest, BadLineFailsWithItsNumberKeepingTheReportSoFar) {
   WriteFile(Report(), std::string(10000, 'x'));  // nothing of an old report follows
   Result result = Run();
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "hexcheck: ASM.txt:3: byte value 1A9 does not fit in a byte\n");
+  EXPECT_EQ(result.err,
+            "hexcheck: ASM.txt:3: byte value 1A9 does not fit in a byte\n"
+            "0308: 01 1A9\n"
+            "         ^~~\n");
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(ReadFile(Report()), "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n");
 }
@@ -176,7 +183,9 @@ TEST_F(EndToEndTest, FileWhoseLinesEndWithLfGivesWhatItsCrLfTwinGives) {
       {lfSample, {{0, "\a", ""}, std::string(kReport)}},
       {"\xEF\xBB\xBF" + lfSample, {{0, "\a", ""}, std::string(kReport)}},
       {"TITLE\n0300: 01\r\n0308: 01 1A9\n0310: 01\n",
-       {{1, "", "hexcheck: ASM.txt:3: byte value 1A9 does not fit in a byte\n"},
+       {{1, "",
+         "hexcheck: ASM.txt:3: byte value 1A9 does not fit in a byte\n0308: 01 1A9\n"
+         "         ^~~\n"},
         "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n"}},
   };
   const auto runOn = [&](const std::string& listing) {
@@ -193,8 +202,105 @@ TEST_F(EndToEndTest, FileWhoseLinesEndWithLfGivesWhatItsCrLfTwinGives) {
             (Left{{1, "",
                    "hexcheck: ASM.txt:2: byte value 10308 does not fit in a byte (the line holds a "
                    "line feed; in a file whose first line ends with CR, only CR and CR LF end a "
-                   "line)\n"},
+                   "line)\n"
+                   "0300: 01\\x0A0308: 02\n"
+                   "      ^~~~~~~~~~\n"},
                   ""}));
+}
+
+// A failing line is shown under its message, with a mark under the value
+// read: the line's bytes outside 20-7E as \xNN, at most 80 characters of it.
+TEST_F(EndToEndTest, FailureShowsTheLineWithAMarkUnderTheValue) {
+  const std::string first = "0300: 01\r\n";
+  const std::string before = "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n";
+  const std::string prose =
+      "Loader for the disk version, typed in from the listing on page 74; save it as LOADER and "
+      "run it: 01 1A9";
+  struct Case {
+    std::string listing;
+    std::string err;
+  } cases[] = {
+      // A dump line of 32 bytes: the rest after the seventh space is one value.
+      {first + "0308: 71 06 20 00 04 A9 01 85 02 A9 00 85 03 A9 04 85 04 71 06 20 00 04 A9 01 85 "
+               "02 A9 00 85 03 A9 04\r\n",
+       "hexcheck: ASM.txt:2: byte value 8502A9008503A90485047106200004A9018502A9008503A904 does "
+       "not fit in a byte (after the seventh space the rest of the line is read as the eighth "
+       "byte: a line holds at most eight bytes; this one holds 32)\n"
+       "0308: 71 06 20 00 04 A9 01 85 02 A9 00 85 03 A9 04 85 04 71 06 20 00 04 A9 01...\n"
+       "                           ^~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~\n"},
+      // Prose with a colon: the value the reading took from it, where it stands.
+      {first + "Note: Reproduction in 2024 - Part 5:\r\n",
+       "hexcheck: ASM.txt:2: byte value 2024 does not fit in a byte\n"
+       "Note: Reproduction in 2024 - Part 5:\n"
+       "                      ^~~~\n"},
+      {first + "Reproduction in 2024 - Part 5: the address\r\n",
+       "hexcheck: ASM.txt:2: byte value ADD does not fit in a byte\n"
+       "Reproduction in 2024 - Part 5: the address\n"
+       "                                   ^~~\n"},
+      // A tab and a byte above 7F before the value take four columns each.
+      {first + "\t0308: 01 \xE9 1A9\r\n",
+       "hexcheck: ASM.txt:2: byte value 1A9 does not fit in a byte\n"
+       "\\x090308: 01 \\xE9 1A9\n"
+       "                  ^~~\n"},
+      // A long line is cut around the value, at one end or at both.
+      {first + prose + "\r\n",
+       "hexcheck: ASM.txt:2: byte value 1A9 does not fit in a byte\n"
+       "...n, typed in from the listing on page 74; save it as LOADER and run it: 01 1A9\n"
+       "                                                                             ^~~\n"},
+      {first + prose + " 02 03 04 05 06 and the rest of the line goes on past the end\r\n",
+       "hexcheck: ASM.txt:2: byte value 1A9 does not fit in a byte\n"
+       "...e it as LOADER and run it: 01 1A9 02 03 04 05 06 and the rest of the line ...\n"
+       "                                 ^~~\n"},
+      // A line that is not there to show, and a failure of no value: the message alone.
+      {first + "0308: 01" + std::string(40000, ' ') + "02\r\n",
+       "hexcheck: ASM.txt:2: line of 40010 characters is too long (at most 32766)\n"},
+      {first + "7FFFFFF8: 01\r\n",
+       "hexcheck: ASM.txt:2: address 7FFFFFF8 has no next address in range (at most 7FFFFFF7)\n"},
+  };
+  for (const Case& c : cases) {
+    WriteFile(Listing(), c.listing);
+    Result result = Run();
+    EXPECT_EQ((Left{result, ReadFile(Report())}), (Left{{1, "", c.err}, before}))
+        << testing::PrintToString(c.listing.substr(0, 60));
+  }
+}
+
+// A lone LF in a file whose first line ends with CR joins lines: the run goes
+// through with the report as the rules give it, and says so.
+TEST_F(EndToEndTest, LineFeedInsideALineOfACrFileIsWarnedOf) {
+  const std::string warning = "hexcheck: " + std::string(kLineFeedWarning) + "\n";
+  std::string fastLines = "TITLE\r\n";  // many, so that the fast stage sees them
+  std::string fastReport;
+  for (int line = 0; line < 40; ++line) {
+    char text[80];
+    std::snprintf(text, sizeof text, "%04X: 01 02 03 04 05 06 07 08 X\n%04X: 11 22\r\n",
+                  0x300 + 16 * line, 0x308 + 16 * line);
+    fastLines += text;
+    std::snprintf(text, sizeof text, "%04X : 01 02 03 04 05 06 07 08 ($08)?\r\n%s",
+                  0x300 + 16 * line, line == 0 ? "" : "#########################\r\n\r\n");
+    fastReport += text;
+  }
+  struct Case {
+    std::string listing;
+    Left expected;
+  } cases[] = {
+      {"0300: 01 02 03 04 05 06 07 08\r\n: 11 22 33 44 55 66 77 08\n: 11 22 33 44 55 66 77 08\n",
+       {{0, "\a", warning},
+        "0300 : 01 02 03 04 05 06 07 08 ($08) \r\n"
+        "0000 : 11 22 33 44 55 66 77 08 ($08)?\r\n#########################\r\n\r\n"}},
+      // Past the eighth byte, where only the note reads it.
+      {fastLines, {{0, "\a", warning}, fastReport}},
+      // The LF after a CR ends the line; a line feed in a line without a colon joins no records.
+      {"0300: 01\r\nTITLE\nPAGE 2\r\n0308: 02\r\n",
+       {{0, "\a", ""},
+        "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n0308 : 02 00 00 00 00 00 00 00 ($02) \r\n"}},
+  };
+  for (const Case& c : cases) {
+    WriteFile(Listing(), c.listing);
+    Result result = Run();
+    EXPECT_EQ((Left{result, ReadFile(Report())}), c.expected)
+        << testing::PrintToString(c.listing.substr(0, 60));
+  }
 }
 
 #ifdef _WIN32

@@ -40,9 +40,7 @@ struct Expected {
 
 Expected InMemory(std::string_view listing) {
   hexcheck_test::RunOutcome outcome = hexcheck_test::RunInMemory(listing);
-  if (outcome.failure.empty())
-    return {0, "", outcome.report};
-  return {1, "hexcheck: " + outcome.failure + "\n", outcome.report};
+  return {outcome.failure.empty() ? 0 : 1, hexcheck_test::StandardError(outcome), outcome.report};
 }
 
 TEST_F(HostileFilesTest, RandomBinaryGivesTheSameOutcomeAsInMemory) {
@@ -291,7 +289,9 @@ TEST_F(HostileFilesTest, ListingWithCrLfLfAndCrLineEndsReadsAsOneListing) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err,
             "hexcheck: ASM.txt:3: byte value 10318 does not fit in a byte (the line holds a line "
-            "feed; in a file whose first line ends with CR, only CR and CR LF end a line)\n");
+            "feed; in a file whose first line ends with CR, only CR and CR LF end a line)\n"
+            "0310: 01\\x0A0318: 02\n"
+            "      ^~~~~~~~~~\n");
   EXPECT_EQ(ReadFile(Report()), kReport);
   EXPECT_EQ(ReadFile(Listing()), listing);
 }

@@ -31,10 +31,12 @@ std::ostream& operator<<(std::ostream& os, const Seen& seen) {
 
 /// What the plain model says a run of `listing` shows and leaves.
 Seen ByThePlainModel(std::string_view listing) {
-  plain::Outcome outcome = plain::CheckRun(listing);
-  if (outcome.failure.empty())
-    return {0, "\a", "", outcome.report};
-  return {1, "", "hexcheck: " + outcome.failure + "\n", outcome.report};
+  plain::Outcome plain = plain::CheckRun(listing);
+  const std::string err =
+      hexcheck_test::StandardError({plain.report, plain.failure, plain.excerpt, plain.warning});
+  if (plain.failure.empty())
+    return {0, "\a", err, plain.report};
+  return {1, "", err, plain.report};
 }
 
 /// The published listings, in name order; none where the folder is not there.

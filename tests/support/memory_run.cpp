@@ -10,7 +10,8 @@
 namespace hexcheck_test {
 
 std::ostream& operator<<(std::ostream& os, const RunOutcome& outcome) {
-  return os << Quoted(outcome.report) << " failing " << Quoted(outcome.failure);
+  return os << Quoted(outcome.report) << " failing " << Quoted(outcome.failure) << " showing "
+            << Quoted(outcome.excerpt) << " warning " << Quoted(outcome.warning);
 }
 
 std::string Quoted(std::string_view bytes) {
@@ -41,14 +42,22 @@ RunOutcome RunInMemory(std::string_view listing, std::size_t blockSize,
   RunOutcome outcome;
   try {
     MainMod::ListingText text(source, MainMod::kListingName);
-    MainMod::CheckRun(text, sink, blockSize, MainMod::kListingName, outcomes);
+    outcome.warning = MainMod::CheckRun(text, sink, blockSize, MainMod::kListingName, outcomes);
   } catch (const MainMod::RunFailure& failure) {
     outcome.failure = failure.what();
+    outcome.excerpt = failure.Excerpt();
     if (outcome.failure.empty())
       throw std::logic_error("a run failure without a message");
   }
   outcome.report = sink.Bytes();
   return outcome;
+}
+
+std::string StandardError(const RunOutcome& outcome) {
+  if (!outcome.failure.empty())
+    return "hexcheck: " + outcome.failure +
+           (outcome.excerpt.empty() ? "" : "\n" + outcome.excerpt) + "\n";
+  return outcome.warning.empty() ? "" : "hexcheck: " + outcome.warning + "\n";
 }
 
 std::string WithCrBeforeLoneLfs(std::string_view listing) {

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "check_run.h"
 
@@ -14,10 +15,22 @@ namespace hexcheck_test {
 
 /// What a run gives: the report bytes and the failure message, if any.
 struct RunOutcome {
+  RunOutcome() = default;
+  RunOutcome(std::string report_, std::string failure_, std::string excerpt_ = {},
+             std::string warning_ = {})
+      : report(std::move(report_)),
+        failure(std::move(failure_)),
+        excerpt(std::move(excerpt_)),
+        warning(std::move(warning_)) {}
   std::string report;
   std::string failure;  // empty when the run went through
+  std::string excerpt;  // the lines the failure shows after its message, or empty
+  std::string warning;  // the warning of a run that went through, or empty
   bool operator==(const RunOutcome&) const = default;
 };
+
+/// What hexcheck shows on standard error for `outcome`, line ends included.
+std::string StandardError(const RunOutcome& outcome);
 
 std::ostream& operator<<(std::ostream& os, const RunOutcome& outcome);
 

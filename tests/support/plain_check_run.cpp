@@ -1,9 +1,12 @@
 #include "plain_check_run.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "line_excerpt.h"
 
 namespace plain {
 
@@ -12,12 +15,41 @@ namespace {
 // A failure of one listing line; the run adds the file name and line number.
 struct LineFailure {
   explicit LineFailure(std::string why) : reason(std::move(why)) {}
+  LineFailure(std::string why, std::string_view digits) : reason(std::move(why)), value(digits) {}
   std::string reason;
   std::string hint;  // in parentheses after the reason, unless the line's line feed has the say
+  // From the failing value's first digit to its last, inside the line; empty for none.
+  std::string_view value;
 };
 
 bool IsHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+/// From the first hex digit of `text` to the last one its reading reads, which drops
+/// tabs, line feeds and, where `dropsSpaces`, spaces.
+std::string_view DigitsRead(std::string_view text, bool dropsSpaces) {
+  std::string_view skipped = dropsSpaces ? " \t\n" : "\t\n";
+  std::size_t first = text.npos, last = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (IsHexDigit(text[i])) {
+      first = std::min(first, i);
+      last = i;
+    } else if (skipped.find(text[i]) == skipped.npos) {
+      break;
+    }
+  }
+  return first == text.npos ? std::string_view() : text.substr(first, last - first + 1);
+}
+
+/// The tokens in `rest`, cut at each space, without the spaces that end it.
+std::size_t TokensIn(std::string_view rest) {
+  while (!rest.empty() && rest.back() == ' ')
+    rest.remove_suffix(1);
+  std::size_t tokens = 1;
+  for (char c : rest)
+    tokens += c == ' ';
+  return tokens;
 }
 
 char Upper(char c) {
@@ -31,17 +63,18 @@ std::uint32_t ValueOf(const std::string& digits) {
   return value;
 }
 
-std::uint8_t ReadByte(std::string_view token) {
+std::uint8_t ReadByte(std::string_view token, bool dropsSpaces = false) {
   std::string digits = SignificantDigits(token);
   if (digits.size() > 2)
-    throw LineFailure{"byte value " + digits + " does not fit in a byte"};
+    throw LineFailure{"byte value " + digits + " does not fit in a byte",
+                      DigitsRead(token, dropsSpaces)};
   return static_cast<std::uint8_t>(ValueOf(digits));
 }
 
 /// The eighth byte from the rest of the line, whose spaces its reading drops.
 std::uint8_t ReadEighthByte(std::string_view rest) {
   try {
-    return ReadByte(rest);
+    return ReadByte(rest, true);
   } catch (LineFailure& failure) {
     // A space between two of the digits read: more than eight bytes, or a comment.
     std::string_view read = rest.substr(0, rest.find_first_not_of("0123456789ABCDEFabcdef \t\n"));
@@ -51,7 +84,8 @@ std::uint8_t ReadEighthByte(std::string_view rest) {
         read.substr(firstDigit, lastDigit - firstDigit).find(' ') != read.npos)
       failure.hint =
           " (after the seventh space the rest of the line is read as the eighth byte: a line holds "
-          "at most eight bytes)";
+          "at most eight bytes; this one holds " +
+          std::to_string(7 + TokensIn(rest)) + ")";
     throw;
   }
 }
@@ -59,7 +93,8 @@ std::uint8_t ReadEighthByte(std::string_view rest) {
 std::int32_t ReadAddress(std::string_view text) {
   std::string digits = SignificantDigits(text);
   if (digits.size() > 8 || (digits.size() == 8 && digits[0] >= '8'))
-    throw LineFailure{"address " + digits + " is out of range (at most 7FFFFFFF)"};
+    throw LineFailure{"address " + digits + " is out of range (at most 7FFFFFFF)",
+                      DigitsRead(text, true)};
   return static_cast<std::int32_t>(ValueOf(digits));
 }
 
@@ -231,7 +266,7 @@ Outcome CheckRun(std::string_view listing) {
     return outcome;
   }
   std::int32_t nextAddress = 0;
-  std::size_t number = 0;
+  std::size_t number = 0, firstLineFeed = 0;
   for (const Line& numbered : SplitLines(listing, LoneLineFeedEndsLines(listing))) {
     const std::string_view line = numbered.text;
     ++number;
@@ -239,7 +274,16 @@ Outcome CheckRun(std::string_view listing) {
       continue;
     try {
       outcome.report += ReportLine(ParseLine(line), nextAddress);
+      // Lines joined: a line feed where something follows the colon, so that more records were
+      // meant.
+      if (firstLineFeed == 0 && line.find('\n') != line.npos && NoteOf(line) != '\0')
+        firstLineFeed = number;
     } catch (const LineFailure& failure) {
+      if (!failure.value.empty() && line.size() < 32767) {
+        outcome.excerpt =
+            MainMod::LineExcerpt(line, static_cast<std::size_t>(failure.value.data() - line.data()),
+                                 failure.value.size());
+      }
       outcome.failure = "ASM.txt:" + std::to_string(number) + ": " + failure.reason;
       if (line.find('\n') != line.npos)
         outcome.failure +=
@@ -249,6 +293,12 @@ Outcome CheckRun(std::string_view listing) {
         outcome.failure += failure.hint;
       return outcome;
     }
+  }
+  if (firstLineFeed != 0) {
+    outcome.warning = "ASM.txt:" + std::to_string(firstLineFeed) +
+                      ": warning: the line holds a line feed, so it was read with the lines after "
+                      "it as one: in a file whose first line ends with CR, only CR and CR LF end a "
+                      "line; save the file with one kind of line end and check it again";
   }
   return outcome;
 }

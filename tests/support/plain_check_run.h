@@ -14,9 +14,11 @@ namespace plain {
 struct Outcome {
   std::string report;
   std::string failure;  // what follows "hexcheck: ", empty when the run went through
+  std::string excerpt;  // the failing line and the mark under its value, where it has one
+  std::string warning;  // what follows "hexcheck: " for a run that went through, or empty
 };
 
-/// The report and failure that `listing` gives by the rules.
+/// The report, failure and warning that `listing` gives by the rules.
 Outcome CheckRun(std::string_view listing);
 
 // The steps of the rules, for the fuzz target, which holds the run's report to them piece by piece.

@@ -14,6 +14,11 @@ using hexcheck_test::kSampleReport;
 using hexcheck_test::RunInMemory;
 using Outcome = hexcheck_test::RunOutcome;
 
+constexpr std::string_view kLineFeedWarning =
+    "ASM.txt:2: warning: the line holds a line feed, so it was read with the lines after it as "
+    "one: in a file whose first line ends with CR, only CR and CR LF end a line; save the file "
+    "with one kind of line end and check it again";
+
 /// Every block size up to a little past the listing, so that every byte is
 /// once the last of a block and once the first.
 void ExpectSameAtEveryBlockSize(std::string_view listing, const Outcome& expected) {
@@ -46,29 +51,34 @@ TEST(BlockBoundaryTest, LoneLineFeedsStayInTheLineAtEveryBlockSize) {
   ExpectSameAtEveryBlockSize("0300: 01\r\n\n0308: 02\r\n",
                              {"0300 : 01 00 00 00 00 00 00 00 ($01) \r\n"
                               "0308 : 02 00 00 00 00 00 00 00 ($02)?\r\n",
-                              ""});
+                              "", "", std::string(kLineFeedWarning)});
   ExpectSameAtEveryBlockSize("TITLE\r0300: 01\n0308: 02\n",
                              {"",
                               "ASM.txt:2: byte value 10308 does not fit in a byte (the line "
                               "holds a line feed; in a file whose first line ends with CR, only "
-                              "CR and CR LF end a line)"});
+                              "CR and CR LF end a line)",
+                              "0300: 01\\x0A0308: 02\\x0A\n"
+                              "      ^~~~~~~~~~"});
 }
 
 TEST(BlockBoundaryTest, LoneLineFeedsEndLinesAtEveryBlockSizeWhereTheFirstLineEndsWithOne) {
   const std::string before = "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n";
   ExpectSameAtEveryBlockSize("0300: 01\n\n0308: 02\r\n\n",
                              {before + "0308 : 02 00 00 00 00 00 00 00 ($02) \r\n", ""});
-  ExpectSameAtEveryBlockSize("TITLE\n0300: 01\r\n0308: 01 1A9\n0310: 01\n",
-                             {before, "ASM.txt:3: byte value 1A9 does not fit in a byte"});
+  ExpectSameAtEveryBlockSize(
+      "TITLE\n0300: 01\r\n0308: 01 1A9\n0310: 01\n",
+      {before, "ASM.txt:3: byte value 1A9 does not fit in a byte", "0308: 01 1A9\n         ^~~"});
 }
 
 TEST(BlockBoundaryTest, FailuresNameTheSameLineAtEveryBlockSize) {
   const std::string before = "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n";
-  ExpectSameAtEveryBlockSize("TITLE\r\n0300: 01\r\n0308: 01 1A9\r\n0310: 01\r\n",
-                             {before, "ASM.txt:3: byte value 1A9 does not fit in a byte"});
+  ExpectSameAtEveryBlockSize(
+      "TITLE\r\n0300: 01\r\n0308: 01 1A9\r\n0310: 01\r\n",
+      {before, "ASM.txt:3: byte value 1A9 does not fit in a byte", "0308: 01 1A9\n         ^~~"});
   ExpectSameAtEveryBlockSize(
       "0300: 01\r\r\n80000000: 01\r\n",
-      {before, "ASM.txt:3: address 80000000 is out of range (at most 7FFFFFFF)"});
+      {before, "ASM.txt:3: address 80000000 is out of range (at most 7FFFFFFF)",
+       "80000000: 01\n^~~~~~~~"});
   // Lines in the report form are taken from the block without the reader; they still count.
   ExpectSameAtEveryBlockSize(
       "0300: 8D 88 B0 0B 8B 18 3B 00\r\n"
@@ -78,14 +88,14 @@ TEST(BlockBoundaryTest, FailuresNameTheSameLineAtEveryBlockSize) {
       {"0300 : 8D 88 B0 0B 8B 18 3B 00 ($16)  {8x} {x8} {xB}\r\n"
        "0308 : 01 02 03 04 05 06 07 08 ($08) \r\n"
        "0310 : BD B0 03 BB 1B 00 60 EA ($24)  {Bx} {xB}\r\n",
-       "ASM.txt:4: byte value 1A9 does not fit in a byte"});
+       "ASM.txt:4: byte value 1A9 does not fit in a byte", "0318: 1A9\n      ^~~"});
   // So are other short lines, ended by CR or CR LF, a title and a blank line among them.
   ExpectSameAtEveryBlockSize(
       "0300: 8d 88\rLOOP\r\n\r0308: 01 02 03\r\n0310: A9 0D\r0318: 1A9\r\n0320: 01\r\n",
       {"0300 : 8D 88 00 00 00 00 00 00 ($05)? {8x}\r\n"
        "0308 : 01 02 03 00 00 00 00 00 ($00) \r\n"
        "0310 : A9 0D 00 00 00 00 00 00 ($A4) \r\n",
-       "ASM.txt:6: byte value 1A9 does not fit in a byte"});
+       "ASM.txt:6: byte value 1A9 does not fit in a byte", "0318: 1A9\n      ^~~"});
 }
 
 TEST(BlockBoundaryTest, CrLastInABlockAndItsLfFirstInTheNext) {

@@ -132,10 +132,10 @@ TEST(CheckRunTest, FileWhoseFirstLineEndIsAnLfReadsAsItsCrLfTwin) {
         "0000 : 8D 00 00 00 00 00 00 00 ($8D) \r\n#########################\r\n\r\n",
         ""}},
       {"TITLE\n0300: 01\n\n0308: 1A9\n0310: 01\n",
-       {before, "ASM.txt:4: byte value 1A9 does not fit in a byte"}},
+       {before, "ASM.txt:4: byte value 1A9 does not fit in a byte", "0308: 1A9\n      ^~~"}},
       {"\xEF\xBB\xBF"
        "0300: 01\n0308: 1A9",
-       {before, "ASM.txt:2: byte value 1A9 does not fit in a byte"}},
+       {before, "ASM.txt:2: byte value 1A9 does not fit in a byte", "0308: 1A9\n      ^~~"}},
       // An LF in the first line only, then CR LF, CR and lone LFs.
       {"TITLE\n0300: 01\r\n0308: 02\r0310: 03\n\r\n\r0318: 1 2 3 4 5 6 7 8 \n0320: 9A\n",
        {before + "0308 : 02 00 00 00 00 00 00 00 ($02) \r\n"
@@ -157,16 +157,18 @@ TEST(CheckRunTest, FileWhoseFirstLineEndIsAnLfReadsAsItsCrLfTwin) {
 // Lines in the report form that the block loop reads itself, and the short
 // ones it hands on, fall back to the plain reading for the same message.
 TEST(CheckRunTest, FailureOfAnEighthByteJoinedAcrossSpacesHintsAtEightBytes) {
-  const std::string hint =
-      " (after the seventh space the rest of the line is read as the eighth byte: a line holds at "
-      "most eight bytes)";
+  const auto hint = [](int values) {
+    return " (after the seventh space the rest of the line is read as the eighth byte: a line "
+           "holds at most eight bytes; this one holds " +
+           std::to_string(values) + ")";
+  };
   const std::string before = "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n";
   ExpectRun("0300: 01\r\n0308: 01 02 03 04 05 06 07 08 09 0A 0B 0C\r\n", before,
-            "ASM.txt:2: byte value 8090A0B0C does not fit in a byte" + hint);
+            "ASM.txt:2: byte value 8090A0B0C does not fit in a byte" + hint(12));
   ExpectRun("0300: 01\r\n0308: 1 2 3 4 5 6 7 8 9A\r\n", before,
-            "ASM.txt:2: byte value 89A does not fit in a byte" + hint);
+            "ASM.txt:2: byte value 89A does not fit in a byte" + hint(9));
   ExpectRun("0300: 01\r\nF425: 18       ADD CLC  CLEAR CARRY\r\n", before,
-            "ASM.txt:2: byte value ADDC does not fit in a byte" + hint);
+            "ASM.txt:2: byte value ADDC does not fit in a byte" + hint(12));
   // A line feed in the line is the likelier cause: its hint alone. (In a
   // file whose first line ends with an LF, that LF ends the line.)
   ExpectRun("TITLE\r0300: 1 2 3 4 5 6 7 8 9A\n", "",
@@ -174,7 +176,7 @@ TEST(CheckRunTest, FailureOfAnEighthByteJoinedAcrossSpacesHintsAtEightBytes) {
   ExpectRun("TITLE\r\n0300: 1 2 3 4 5 6 7 8 \n0308: 1 2 3 4 5 6 7 8 \n", "",
             "ASM.txt:2: byte value 80308 does not fit in a byte" + kLineFeedHint);
   ExpectRun("0300: 1 2 3 4 5 6 7 8 9A\n", "",
-            "ASM.txt:1: byte value 89A does not fit in a byte" + hint);
+            "ASM.txt:1: byte value 89A does not fit in a byte" + hint(9));
 }
 
 TEST(CheckRunTest, LongLinesNeedNoMemoryAndFailOnlyWithContentAfterTheColon) {
@@ -242,10 +244,11 @@ struct EachLine : LineOutcomes {
     kinds += std::string(record.Break ? "#" : "") + (record.Foreign ? "?" : "") +
              std::to_string(record.FlagSet) + "|";
   }
-  void Failure(std::uint64_t number, const std::string& message) override {
+  void Failure(std::uint64_t number, const std::string& message,
+               const std::string& excerpt) override {
     if (failure.empty())
       failure = message;
-    outcomes += std::to_string(number) + "!" + message + "\n";
+    outcomes += std::to_string(number) + "!" + message + "\n" + excerpt + "\n";
   }
 };
 
@@ -292,7 +295,7 @@ TEST(LineOutcomesTest, GoOnPastAFailingLineWithItsAddressUnread) {
   // The line after the failure follows 0300 as though the failing line were not there.
   EXPECT_EQ(each.outcomes,
             "1:0300 : 01 00 00 00 00 00 00 00 ($01) \r\n"
-            "3!prog.txt:3: byte value 1A9 does not fit in a byte\n"
+            "3!prog.txt:3: byte value 1A9 does not fit in a byte\n0308: 1A9\n      ^~~\n"
             "4:0308 : 02 00 00 00 00 00 00 00 ($02) \r\n"
             "5:0400 : 03 00 00 00 00 00 00 00 ($03) \r\n#########################\r\n\r\n");
 }

@@ -167,30 +167,45 @@ TEST(ParseLineTest, ReadsEveryCodeInEveryDigitPlace) {
   }
 }
 
+// Each failure names the value and where it stands: from its first digit to
+// the last one its reading read, for the message that shows the line.
 TEST(ParseLineTest, FailsOnValuesThatDoNotFit) {
-  const std::string kEighth =
-      " (after the seventh space the rest of the line is read as the eighth byte: a line holds at "
-      "most eight bytes)";
+  const auto eighth = [](int values) {
+    return " (after the seventh space the rest of the line is read as the eighth byte: a line "
+           "holds at most eight bytes; this one holds " +
+           std::to_string(values) + ")";
+  };
   struct Case {
     std::string line;
     std::string message;
+    std::string_view value;  // the text at the failure's place; empty for none
   } cases[] = {
-      {"0300: 1A9", "byte value 1A9 does not fit in a byte"},
-      {"0300: 01 02 03 04 05 06 07 EA 4C", "byte value EA4C does not fit in a byte" + kEighth},
+      {"0300: 1A9", "byte value 1A9 does not fit in a byte", "1A9"},
+      {"0300: 01 02 03 04 05 06 07 EA 4C", "byte value EA4C does not fit in a byte" + eighth(9),
+       "EA 4C"},
       // A ROM dump's line of eleven bytes, and an assembler's mnemonic and comment.
-      {"0: A9 0 AA 20 EF FF E8 8A 4C 2 0", "byte value 8A4C20 does not fit in a byte" + kEighth},
-      {"F425: 18       ADD CLC  CLEAR CARRY", "byte value ADDC does not fit in a byte" + kEighth},
-      {"0300: 1 2 3 4 5 6 7 0\t1 2FF", "byte value 12FF does not fit in a byte" + kEighth},
+      {"0: A9 0 AA 20 EF FF E8 8A 4C 2 0", "byte value 8A4C20 does not fit in a byte" + eighth(11),
+       "8A 4C 2 0"},
+      // Each space ends a token, so the run of spaces counts as empty ones.
+      {"F425: 18       ADD CLC  CLEAR CARRY", "byte value ADDC does not fit in a byte" + eighth(12),
+       "ADD C"},
+      {"0300: 1 2 3 4 5 6 7 0\t1 2FF", "byte value 12FF does not fit in a byte" + eighth(9),
+       "0\t1 2FF"},
+      {"0300: 1 2 3 4 5 6 7 01 02 03  ", "byte value 10203 does not fit in a byte" + eighth(10),
+       "01 02 03"},
       // Too large without a space inside it: a typing error in the eighth byte.
-      {"0300: 1 2 3 4 5 6 7 123", "byte value 123 does not fit in a byte"},
-      {"0300: 1 2 3 4 5 6 7   123  ; a comment", "byte value 123 does not fit in a byte"},
-      {"0300: 1 2 3 4 5 6 7 \t1\n23", "byte value 123 does not fit in a byte"},
-      {"0300: 1 2 3 4 5 6 7A9 8", "byte value 7A9 does not fit in a byte"},  // the seventh
-      {"0300: 100", "byte value 100 does not fit in a byte"},
-      {"80000000: 00", "address 80000000 is out of range (at most 7FFFFFFF)"},
-      {"123456789ABCDEF0123: 00", "address 123456789ABCDEF0123 is out of range (at most 7FFFFFFF)"},
+      {"0300: 1 2 3 4 5 6 7 123", "byte value 123 does not fit in a byte", "123"},
+      {"0300: 1 2 3 4 5 6 7   123  ; a comment", "byte value 123 does not fit in a byte", "123"},
+      {"0300: 1 2 3 4 5 6 7 \t1\n23", "byte value 123 does not fit in a byte", "1\n23"},
+      {"0300: 1 2 3 4 5 6 7A9 8", "byte value 7A9 does not fit in a byte", "7A9"},  // the seventh
+      {"0300: 100", "byte value 100 does not fit in a byte", "100"},
+      {"0300: 01 0100X2 03", "byte value 100 does not fit in a byte", "0100"},
+      {"80000000: 00", "address 80000000 is out of range (at most 7FFFFFFF)", "80000000"},
+      {" 8000 0000: 00", "address 80000000 is out of range (at most 7FFFFFFF)", "8000 0000"},
+      {"123456789ABCDEF0123: 00", "address 123456789ABCDEF0123 is out of range (at most 7FFFFFFF)",
+       "123456789ABCDEF0123"},
       {std::string(32760, '0') + ":" + std::string(5, ' ') + "1",
-       "line of 32767 characters is too long (at most 32766)"},
+       "line of 32767 characters is too long (at most 32766)", ""},
   };
   for (const Case& c : cases) {
     Records.Reset();
@@ -199,6 +214,11 @@ TEST(ParseLineTest, FailsOnValuesThatDoNotFit) {
       ADD_FAILURE() << "no failure for " << c.line.substr(0, 40);
     } catch (const LineFailure& failure) {
       EXPECT_EQ(failure.what(), c.message);
+      const LineFailure::Place place = failure.ValuePlace();
+      EXPECT_EQ(failure.HasPlace() ? std::string_view(c.line).substr(place.Column, place.Length)
+                                   : std::string_view(),
+                c.value)
+          << c.line.substr(0, 40);
     }
   }
 }

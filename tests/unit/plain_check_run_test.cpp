@@ -42,7 +42,8 @@ TEST(PlainCheckRunTest, RunGivesWhatThePlainRulesGiveOnWholeListings) {
     ASSERT_TRUE(fs::exists(file)) << file;
     const std::string listing = Contents(file);
     const plain::Outcome plain = plain::CheckRun(listing);
-    const hexcheck_test::RunOutcome expected{plain.report, plain.failure};
+    const hexcheck_test::RunOutcome expected{plain.report, plain.failure, plain.excerpt,
+                                             plain.warning};
     for (std::size_t blockSize : {MainMod::kListingBlockSize, std::size_t{4096}, std::size_t{7}}) {
       EXPECT_EQ(hexcheck_test::RunInMemory(listing, blockSize), expected)
           << file << ", block size " << blockSize;

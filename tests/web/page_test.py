@@ -342,7 +342,8 @@ class ReportTest(PageTest):
 
     def test_lf_line_ends_read_as_cr_lf(self):
         self.check_file(b"0300: A9 00\n0308: 1A9\n")
-        self.assertEqual(self.alert(), "ASM.txt:2: byte value 1A9 does not fit in a byte")
+        self.assertEqual(self.alert(),
+                         "ASM.txt:2: byte value 1A9 does not fit in a byte\n0308: 1A9\n      ^~~")
 
     def test_text_box_lines_end_in_cr_lf(self):
         text = "BELL DEMO\n0300: A9 00 8D 20 C0 60 EA EA\n0308: 8D 88 caf\u00e9 \u20ac \u65e5\n\n0400: 20"
@@ -446,7 +447,8 @@ class WorkbenchTest(PageTest):
         path = self.folder / "prog.txt"
         path.write_bytes(listing)
         self.wait_for_run(lambda: self.element("listing-file").send_keys(str(path)))
-        self.assertEqual(self.alert(), "prog.txt:1700: byte value 1A9 does not fit in a byte")
+        self.assertEqual(self.alert(),
+                         "prog.txt:1700: byte value 1A9 does not fit in a byte\n3D10: 1A9\n      ^~~")
         lines = listing.decode().split("\r\n")
         self.assertEqual(self.text("failing-lines").split("\n")[:4], [
             "  1697  " + lines[1696], "  1698  " + lines[1697], "  1699  " + lines[1698],
@@ -455,7 +457,8 @@ class WorkbenchTest(PageTest):
         self.assertIn("stops at line 1,700: byte value 1A9 does not fit in a byte. "
                       "Line 1,700 reads \u201c3D10: 1A9\u201d. "
                       "result.txt holds the 1,698 report lines before it.", self.text("status"))
-        self.assertEqual(self.problems()[-1], ["Line 1,700 \u00b7 the check stops here", self.alert()])
+        self.assertEqual(self.problems()[-1],
+                         ["Line 1,700 \u00b7 the check stops here", *self.alert().split("\n")])
         # The report's last line, the one before the failing line, is in view.
         self.assertEqual(self.current_report_line(in_window=False)[0], 1698)
         self.assertEqual(self.text("file-name"), "Checked file: prog.txt")
@@ -499,7 +502,9 @@ class WorkbenchTest(PageTest):
                       "Line 2 reads \u201c0308: 1A9\u201d. result.txt holds the 1 report line before it.",
                       self.text("status"))
         self.assertEqual(self.text("failing-lines"), "  1  0300: 01\n\u25b6 2  0308: 1A9\n")
-        self.assertEqual(self.problems(), [["Line 2 \u00b7 the check stops here", self.alert()]])
+        # The message's lines, the failing line and the mark under its value among them.
+        self.assertEqual(self.problems(),
+                         [["Line 2 \u00b7 the check stops here", *self.alert().split("\n")]])
 
     def test_a_flagged_record_whose_address_breaks_the_run(self):
         # Its flags stand on the line after the marker: one problem for each, both on its record.
@@ -788,7 +793,8 @@ class EditorTest(PageTest):
     def test_a_failing_line_is_shown_in_the_editor(self):
         self.check_text("0300: 01\n0308: 02\n0310: 1A9\n0318: 04")
         self.assertIn("stops at line 3", self.text("status"))
-        self.assertEqual(self.alert(), "ASM.txt:3: byte value 1A9 does not fit in a byte")
+        self.assertEqual(self.alert(),
+                         "ASM.txt:3: byte value 1A9 does not fit in a byte\n0310: 1A9\n      ^~~")
         self.element("show-failure").click()
         box = self.element("listing-text")
         self.assertEqual(self.driver.execute_script(
@@ -954,7 +960,7 @@ class ScreenTest(PageTest):
                     ("the eighth byte's hint", "0300: 01 02 03 04 05 06 07 08 09",
                      "\u2716 byte value 809 does not fit in a byte (after the seventh space the "
                      "rest of the line is read as the eighth byte: a line holds at most eight "
-                     "bytes)")]:
+                     "bytes; this one holds 9)")]:
                 with self.subTest(f"{size}, {name}"):
                     self.set_listing("")
                     self.wait_until(lambda: self.text("cursor-line").startswith("Line 1: no colon"),
@@ -1201,7 +1207,7 @@ class LanguageTest(PageTest):
                 self.start_in(languages)
                 self.check_file(listing)
                 spoken = SPOKEN[language]
-                self.assertEqual(self.alert(), spoken["message"])
+                self.assertEqual(self.alert(), spoken["message"] + "\n0308: 1A9\n      ^~~")
                 self.assertIn(spoken["counts"], self.text("counts"))
                 reports[language] = self.save()
                 # The editor's line checker speaks it too.
@@ -1219,7 +1225,8 @@ class LanguageTest(PageTest):
         Select(self.element("language")).select_by_value("fr")
         self.expect_spoken("fr")
         self.check_file(b"0300: 1A9\r\n")
-        self.assertEqual(self.alert(), "ASM.txt:1: la valeur 1A9 ne tient pas dans un octet")
+        self.assertEqual(self.alert(),
+                         "ASM.txt:1: la valeur 1A9 ne tient pas dans un octet\n0300: 1A9\n      ^~~")
         self.reload()
         self.expect_spoken("fr")
         Select(self.element("language")).select_by_value("en")

@@ -95,6 +95,7 @@ struct MessageCase {
   std::string listing;  // ASM.txt, none where empty
   std::vector<std::string> args;
   std::string english, german, french;  // what follows "hexcheck: "
+  std::string shown = "";  // the lines that show the listing line after it, in every language
 };
 
 // Every message of a run, in each language; the system's own reasons in the
@@ -105,16 +106,19 @@ const MessageCase kMessages[] = {
      {},
      "ASM.txt:1: byte value 1A9 does not fit in a byte",
      "ASM.txt:1: Wert 1A9 passt nicht in ein Byte",
-     "ASM.txt:1: la valeur 1A9 ne tient pas dans un octet"},
+     "ASM.txt:1: la valeur 1A9 ne tient pas dans un octet",
+     "\n0300: 1A9\n      ^~~"},
     {"NinthByte",
      "0300: 01 02 03 04 05 06 07 08 09\r\n",
      {},
      "ASM.txt:1: byte value 809 does not fit in a byte (after the seventh space the rest of the "
-     "line is read as the eighth byte: a line holds at most eight bytes)",
+     "line is read as the eighth byte: a line holds at most eight bytes; this one holds 9)",
      "ASM.txt:1: Wert 809 passt nicht in ein Byte (nach dem siebten Leerzeichen wird der Rest der "
-     "Zeile als achtes Byte gelesen: eine Zeile enthält höchstens acht Bytes)",
+     "Zeile als achtes Byte gelesen: eine Zeile enthält höchstens acht Bytes; diese enthält 9)",
      "ASM.txt:1: la valeur 809 ne tient pas dans un octet (après le septième espace, le reste de "
-     "la ligne est lu comme huitième octet : une ligne contient au plus huit octets)"},
+     "la ligne est lu comme huitième octet : une ligne contient au plus huit octets ; celle-ci en "
+     "contient 9)",
+     "\n0300: 01 02 03 04 05 06 07 08 09\n                           ^~~~~"},
     {"LineFeedInACrFile",
      "0300: 00\r0308: 1A9\n0310: 00\r\n",
      {},
@@ -124,13 +128,29 @@ const MessageCase kMessages[] = {
      "in einer Datei, deren erste Zeile mit CR endet, beenden nur CR und CR LF eine Zeile)",
      "ASM.txt:2: la valeur 1A90310 ne tient pas dans un octet (la ligne contient un saut de ligne "
      "LF ; dans un fichier dont la première ligne finit par CR, seuls CR et CR LF terminent une "
-     "ligne)"},
+     "ligne)",
+     "\n0308: 1A9\\x0A0310: 00\n      ^~~~~~~~~~~"},
+    {"LineFeedWarning",
+     "0300: 01 02 03 04 05 06 07 08\r\n: 11 22 33 44 55 66 77 08\n: 11 22 33 44 55 66 77 08\n",
+     {},
+     "ASM.txt:2: warning: the line holds a line feed, so it was read with the lines after it as "
+     "one: in a file whose first line ends with CR, only CR and CR LF end a line; save the file "
+     "with one kind of line end and check it again",
+     "ASM.txt:2: Warnung: die Zeile enthält einen Zeilenvorschub LF und wurde daher mit den "
+     "folgenden Zeilen als eine gelesen: in einer Datei, deren erste Zeile mit CR endet, beenden "
+     "nur CR und CR LF eine Zeile; speichern Sie die Datei mit nur einer Art von Zeilenende und "
+     "prüfen Sie sie erneut",
+     "ASM.txt:2: avertissement : la ligne contient un saut de ligne LF, elle a donc été lue avec "
+     "les lignes qui la suivent comme une seule : dans un fichier dont la première ligne finit "
+     "par CR, seuls CR et CR LF terminent une ligne ; enregistrez le fichier avec une seule sorte "
+     "de fin de ligne et vérifiez-le à nouveau"},
     {"AddressTooLarge",
      "100000000: 00\r\n",
      {},
      "ASM.txt:1: address 100000000 is out of range (at most 7FFFFFFF)",
      "ASM.txt:1: Adresse 100000000 ist zu groß (höchstens 7FFFFFFF)",
-     "ASM.txt:1: adresse 100000000 trop grande (au plus 7FFFFFFF)"},
+     "ASM.txt:1: adresse 100000000 trop grande (au plus 7FFFFFFF)",
+     "\n100000000: 00\n^~~~~~~~~"},
     {"NoNextAddress",
      "7FFFFFF8: 00\r\n",
      {},
@@ -171,9 +191,9 @@ TEST_P(EachMessageTest, InEachLanguage) {
   const MessageCase& c = GetParam();
   if (!c.listing.empty())
     WriteFile(Listing(), c.listing);
-  EXPECT_EQ(ErrorIn(kEnglish, c.args), "hexcheck: " + Expected(c.english) + "\n");
-  EXPECT_EQ(ErrorIn(kGerman, c.args), "hexcheck: " + Expected(c.german) + "\n");
-  EXPECT_EQ(ErrorIn(kFrench, c.args), "hexcheck: " + Expected(c.french) + "\n");
+  EXPECT_EQ(ErrorIn(kEnglish, c.args), "hexcheck: " + Expected(c.english) + c.shown + "\n");
+  EXPECT_EQ(ErrorIn(kGerman, c.args), "hexcheck: " + Expected(c.german) + c.shown + "\n");
+  EXPECT_EQ(ErrorIn(kFrench, c.args), "hexcheck: " + Expected(c.french) + c.shown + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, EachMessageTest, ::testing::ValuesIn(kMessages),

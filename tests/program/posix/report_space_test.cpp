@@ -68,7 +68,7 @@ TEST_F(ReportSpaceTest, LongReportLeavesNoSpaceSetAsidePastItsEnd) {
       {lines, 0, ""},
       // A failure ends the run where it is: the report keeps what came before.
       {lines + "0300: 1FF\r\n", 1,
-       "hexcheck: ASM.txt:80001: byte value 1FF does not fit in a byte\n"},
+       "hexcheck: ASM.txt:80001: byte value 1FF does not fit in a byte\n0300: 1FF\n      ^~~\n"},
   };
   for (const Case& c : cases) {
     WriteFile(Listing(), c.listing);

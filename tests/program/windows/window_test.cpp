@@ -41,6 +41,7 @@ struct InterfaceTexts {
   const wchar_t* byteTooLarge;         // the message of a failing line
   const wchar_t* sameFile;             // after "result.txt: " where it is the listing
   const wchar_t* lineFeed;             // the message of a failing line joined by a lone LF
+  const wchar_t* lineFeedWarning;      // the warning of a run that read lines joined so
   const wchar_t* manual;               // the usage's last paragraph, where the manual is
 };
 
@@ -54,6 +55,9 @@ const InterfaceTexts kInterfaceTexts[] = {
      L"is the same file as ASM.txt",
      L"ASM.txt:2: byte value 10308 does not fit in a byte (the line holds a line feed; in a "
      L"file whose first line ends with CR, only CR and CR LF end a line)",
+     L"ASM.txt:2: warning: the line holds a line feed, so it was read with the lines after it as "
+     L"one: in a file whose first line ends with CR, only CR and CR LF end a line; save the file "
+     L"with one kind of line end and check it again",
      L"Every rule and message is in the manual: hexcheck.html, in the ZIP's folder."},
     {LANG_GERMAN, L"Aufruf: hexcheckw [-h | --help | --version]\n",
      L"eine Meldung in einem Meldungsfenster", L"unerwartetes Argument \u201E", L"\u201C",
@@ -67,6 +71,10 @@ const InterfaceTexts kInterfaceTexts[] = {
      L"ASM.txt:2: Wert 10308 passt nicht in ein Byte (die Zeile enth\u00E4lt einen "
      L"Zeilenvorschub LF; in einer Datei, deren erste Zeile mit CR endet, beenden nur CR und CR "
      L"LF eine Zeile)",
+     L"ASM.txt:2: Warnung: die Zeile enth\u00E4lt einen Zeilenvorschub LF und wurde daher mit den "
+     L"folgenden Zeilen als eine gelesen: in einer Datei, deren erste Zeile mit CR endet, beenden "
+     L"nur CR und CR LF eine Zeile; speichern Sie die Datei mit nur einer Art von Zeilenende und "
+     L"pr\u00FCfen Sie sie erneut",
      L"Alle Regeln und Meldungen stehen im Handbuch: hexcheck.html im Ordner der ZIP-Datei."},
     {LANG_FRENCH, L"usage : hexcheckw [-h | --help | --version]\n",
      L"un message dans une bo\u00EEte de message", L"argument inattendu \u00AB ", L" \u00BB",
@@ -80,6 +88,10 @@ const InterfaceTexts kInterfaceTexts[] = {
      L"ASM.txt:2: la valeur 10308 ne tient pas dans un octet (la ligne contient un saut de "
      L"ligne LF ; dans un fichier dont la premi\u00E8re ligne finit par CR, seuls CR et CR LF "
      L"terminent une ligne)",
+     L"ASM.txt:2: avertissement : la ligne contient un saut de ligne LF, elle a donc \u00E9t\u00E9 "
+     L"lue avec les lignes qui la suivent comme une seule : dans un fichier dont la premi\u00E8re "
+     L"ligne finit par CR, seuls CR et CR LF terminent une ligne ; enregistrez le fichier avec une "
+     L"seule sorte de fin de ligne et v\u00E9rifiez-le \u00E0 nouveau",
      L"Toutes les r\u00E8gles et tous les messages sont dans le manuel : hexcheck.html, dans le "
      L"dossier du ZIP."},
 };
@@ -468,10 +480,29 @@ TEST_F(WindowProgramTest, RunThatGoesThroughShowsNoWindowAndWritesTheConsoleRepo
   EXPECT_FALSE(ReadFile(WindowReport()).empty());
 }
 
+// Lines joined by a lone LF: the run goes through, and then an information
+// box says what the console build prints after "hexcheck: ".
+TEST_F(WindowProgramTest, RunThatReadsLinesJoinedByALineFeedShowsTheWarningInAnInformationBox) {
+  WriteListings(
+      "0300: 01 02 03 04 05 06 07 08\r\n: 11 22 33 44 55 66 77 08\n: 11 22 33 44 55 66 77 08\n");
+  ExpectBox(L"", false, Texts().lineFeedWarning);
+  EXPECT_EQ(status_, 0);
+  hexcheck_test::RunResult console = Run();
+  EXPECT_EQ(console.status, 0);
+  EXPECT_EQ(console.out, "\a");
+  EXPECT_EQ(Widened(console.err), L"hexcheck: " + std::wstring(Texts().lineFeedWarning) + L"\n");
+  EXPECT_EQ(ReadFile(WindowReport()), ReadFile(Report()));
+  EXPECT_EQ(ReadFile(Report()),
+            "0300 : 01 02 03 04 05 06 07 08 ($08) \r\n"
+            "0000 : 11 22 33 44 55 66 77 08 ($08)?\r\n#########################\r\n\r\n");
+}
+
 // A failure's box holds what the console build prints after "hexcheck: ".
 TEST_F(WindowProgramTest, FailuresShowTheConsoleMessageInAnErrorBox) {
   enum class OldReport { kNone, kPlain, kHeldOpen, kLinkedToListing };
   const std::string badLine = "TITLE\r\n0300: 01\r\n0308: 01 1A9\r\n";
+  // The failing line and the mark under its value, the same in every language.
+  const std::wstring shownBadLine = L"\n0308: 01 1A9\n         ^~~";
   const std::string oldReport = "old report\r\n";
   struct Case {
     const char* what;
@@ -480,12 +511,13 @@ TEST_F(WindowProgramTest, FailuresShowTheConsoleMessageInAnErrorBox) {
     std::wstring message;  // empty: the missing listing's, which names the folder
     std::string reportAfter;
   } cases[] = {
-      {"a failing line", badLine, OldReport::kPlain, Texts().byteTooLarge,
+      {"a failing line", badLine, OldReport::kPlain, Texts().byteTooLarge + shownBadLine,
        "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n"},
       {"a failing line with a line feed", "TITLE\r0300: 01\n0308: 01 1A9\r\n", OldReport::kNone,
-       Texts().lineFeed, ""},
+       Texts().lineFeed + std::wstring(L"\n0300: 01\\x0A0308: 01 1A9\n      ^~~~~~~~~~"), ""},
       {"a failing line of a file whose lines end with LF", "TITLE\n0300: 01\n0308: 01 1A9\n",
-       OldReport::kPlain, Texts().byteTooLarge, "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n"},
+       OldReport::kPlain, Texts().byteTooLarge + shownBadLine,
+       "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n"},
       {"a missing listing", "", OldReport::kPlain, L"", oldReport},
       {"a report another program holds open", badLine, OldReport::kHeldOpen,
        L"result.txt: " + Widened(hexcheck_test::SystemReason(ERROR_SHARING_VIOLATION)), oldReport},
