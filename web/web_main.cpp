@@ -81,7 +81,9 @@ struct Outline : MainMod::LineOutcomes {
     }
     if (KeepReportLines) {
       RecordLines.push_back(line);
-      RecordKinds.push_back(record.Break ? kMarker : 0);
+      RecordKinds.push_back(static_cast<std::uint8_t>((record.Break ? kMarker : 0) |
+                                                      (record.Foreign ? kForeign : 0) |
+                                                      (record.FlagSet != 0 ? kFlagged : 0)));
       ReportLineStarts.push_back(static_cast<std::uint32_t>(ReportLines.size()));
       ReportLines += record.Line;
     } else if (Failures.empty()) {
@@ -137,8 +139,8 @@ struct Outline : MainMod::LineOutcomes {
 
   static constexpr std::string_view kReportLineEnd = MainMod::kReportLineEnd;
   bool KeepReportLines;
-  // For the editor: each record's listing line, kMarker where its report line holds the
-  // marker, and its report line.
+  // For the editor: each record's listing line, whether its report line holds the marker,
+  // the note "?" and flags (kMarker, kForeign, kFlagged), and its report line.
   std::vector<std::uint32_t> RecordLines;
   std::vector<std::uint8_t> RecordKinds;
   std::vector<std::uint32_t> ReportLineStarts;
