@@ -566,7 +566,7 @@ class EditorTest(PageTest):
         ("a colon alone", ":", [["1", "($00)\u00b7", ""]]),
         ("a failing line, then lines the report stops before", "0300: 01\n0308: 1A9\n0310: a9\n0400: 1A9",
          [["1", "($01) ", ""], ["2", "\u2716 byte value 1A9 does not fit in a byte", "stop"],
-          ["3", "# ($A9)?", "after"], ["4", "\u2716 byte value 1A9 does not fit in a byte", "after"]]),
+          ["3", "($A9)?", "after"], ["4", "\u2716 byte value 1A9 does not fit in a byte", "after"]]),
     ]
 
     def test_each_typed_line_shows_its_outcome_with_no_button_pressed(self):
@@ -1105,7 +1105,7 @@ class ScreenTest(PageTest):
         self.set_listing("0300: 8B 8B\n0308: 1A9\n0310: 01")
         self.patiently().until(
             lambda _: self.driver.execute_script(
-                "return document.querySelectorAll('#outcome-rows .row')[2]?.textContent") == "# ($01) ")
+                "return document.querySelectorAll('#outcome-rows .row')[2]?.textContent") == "($01) ")
         text = self.printed_text()
         self.assertIn("ASM.txt", text.split("\n")[0])
         self.assertRegex(text, r"F 1\s+0300: 8B 8B\s+\(\$00\)\s+\{8x\} \{xB\}\n")
