@@ -250,7 +250,7 @@ bool ParseLine(std::string_view line) {
   for (std::size_t k = 0; k < 8; ++k)
     record.Bytes[k] = static_cast<std::uint8_t>(bytes >> (8 * k));
   record.Check = XorOf(bytes);
-  record.Note = kinds & kForeign ? kForeignNote : ' ';
+  record.Note = kinds & kForeign ? kForeignNote : kCleanNote;
   return true;
 }
 

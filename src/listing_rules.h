@@ -131,8 +131,10 @@ inline constexpr std::string_view kBetweenBytes = " ";
 inline constexpr std::string_view kBeforeCheck = " ($";
 inline constexpr std::string_view kAfterCheck = ")";
 
-/// The note of a line that holds a character with no place in a listing.
+/// The note of a line that holds a character with no place in a listing, and
+/// of one that holds none.
 inline constexpr char kForeignNote = '?';
+inline constexpr char kCleanNote = ' ';
 
 /// The record text's size: 37 characters.
 inline constexpr std::size_t kRecordTextSize = kAddressDigits + kAfterAddress.size() + 8 * 2 +

@@ -210,6 +210,20 @@ static_assert(offsetof(ListingRecord, Address) == 0 && offsetof(ListingRecord, B
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&record));
 }
 
+/// The bytes of a record register that holds only `note`, where RecordInRegister has it.
+template <char note>
+inline constexpr std::array<char, 16> kNoteAlone = [] {
+  std::array<char, 16> bytes{};
+  bytes[offsetof(ListingRecord, Note)] = note;
+  return bytes;
+}();
+
+/// A record register that holds only `note`.
+template <char note>
+[[gnu::target("ssse3")]] inline __m128i NoteInRegister() {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kNoteAlone<note>.data()));
+}
+
 /// Stores `record`, as RecordInRegister holds it, in `slot`.
 [[gnu::target("ssse3")]] inline void StoreRecord(ListingRecord& slot, __m128i record) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(&slot), record);

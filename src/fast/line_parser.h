@@ -425,8 +425,8 @@ template <class Isa, LineEnds kEnds>
   if (_mm_cvtsi128_si64(tokenBytes) == 0)
     return {LineKind::kOther, p};
   // A hex digit that has no place in a listing (kSmall) reads as a digit, and gives the note.
-  __m128i note = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, ' ', 0, 0);
-  const __m128i foreignNote = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, '?', 0, 0);
+  __m128i note = NoteInRegister<kCleanNote>();
+  const __m128i foreignNote = NoteInRegister<kForeignNote>();
   if (const std::uint32_t misfits = Isa::Misfits(line, places) & read; misfits != 0) {
     if ((misfits & ~(Isa::template Having<kSmall>(line) & places.HexPlaces)) != 0)
       return {LineKind::kOther, p};

@@ -264,3 +264,138 @@ test("the characters that earn a \"?\" are named with their columns", () => {
     assert.equal(JSON.stringify(page.ForeignOf(triples, line)), JSON.stringify(pairs), String(line));
   }
 });
+
+test("the page speaks the language kept in this browser, else the browser's first it has", () => {
+  const kCatalogues = { de: {}, fr: {} };
+  const Refusing = { getItem() { throw new Error("refused"); } };
+  const Keeping = (kept) => ({ getItem: (key) => (key === "hexcheck-web:language" ? kept : null) });
+  const cases = [
+    [Keeping("fr"), { languages: ["de-DE"] }, "fr"],
+    [Keeping(null), { languages: ["pt-BR", "de-AT", "fr"] }, "de"],
+    [Keeping(null), { languages: ["en-GB", "de"] }, "en"],
+    [Keeping("xx"), { languages: ["FR-ca"] }, "fr"],
+    [Refusing, { languages: ["de"] }, "de"],
+    [Keeping(null), { language: "fr-FR" }, "fr"],
+    [Keeping(null), { languages: ["pt", "ja"] }, "en"],
+  ];
+  for (const [localStorage, navigator, spoken] of cases) {
+    const { ChosenLanguage } = Load("languages.js", { kCatalogues, localStorage, navigator });
+    assert.equal(ChosenLanguage(), spoken, JSON.stringify(navigator));
+  }
+});
+
+// What the line checker says of the listing of DescribedRun, typed into the editor: a
+// record's report line is the run's, with the marker and the flags after it for a break.
+function TypedOutline() {
+  const lines = [
+    [1, 0, "0300 : 01 00 00 00 00 00 00 00 ($01) ?\r\n"],
+    [2, 2, "0400 : 8B 8B 00 00 00 00 00 00 ($00)  \r\n#########################\r\n {8x} {xB}\r\n"],
+    [4, 0, "0408 : 8B 8B 00 00 00 00 00 00 ($00) \0 {8x}\r\n"],
+  ];
+  const starts = [0];
+  for (const [, , text] of lines.slice(0, -1)) starts.push(starts.at(-1) + text.length);
+  return {
+    recordLines: Uint32Array.from(lines, ([line]) => line),
+    recordKinds: Uint8Array.from(lines, ([, kind]) => kind),
+    reportLineStarts: Uint32Array.from(starts),
+    reportLines: lines.map(([, , text]) => text).join(""),
+    recordTextSize: 38,
+    checkAt: 31,
+    failures: [
+      { line: 5, message: "ASM.txt:5: no hex digit after the colon" },
+      { line: 6, message: "ASM.txt:60: a message naming another line" },
+    ],
+  };
+}
+
+test("the editor's outline gives each line its record, marker, flags or failure", () => {
+  const page = Load(["report_lines.js", "editor_outline.js"]);
+  const outline = page.EditorOutline(TypedOutline());
+  const record = (text, flags, marker = false) =>
+    ({ check: text.slice(31, 38), record: text.slice(0, 38), flags, marker });
+  const cases = [
+    [1, record("0300 : 01 00 00 00 00 00 00 00 ($01) ?", "")],
+    [2, record("0400 : 8B 8B 00 00 00 00 00 00 ($00)  ", " {8x} {xB}", true)],
+    [3, undefined],
+    [4, record("0408 : 8B 8B 00 00 00 00 00 00 ($00) \0", " {8x}")],
+    [5, { failure: "no hex digit after the colon" }],
+    [6, { failure: "ASM.txt:60: a message naming another line" }],
+    [7, undefined],
+  ];
+  for (const [line, outcome] of cases) {
+    const given = page.LineOutcome(outline, line);
+    assert.deepEqual(given === undefined ? given : { ...given }, outcome, `line ${line}`);
+  }
+  assert.equal(outline.stopLine, 5);
+  assert.equal(page.OutcomeText(page.LineOutcome(outline, 4)), "($00) \u00b7 {8x}");
+  assert.equal(page.OutcomeText({ failure: "why" }), "\u2716 why");
+  const clean = page.EditorOutline({ ...TypedOutline(), failures: [] });
+  assert.equal(clean.stopLine, 0);
+  assert.equal(page.LineOutcome(clean, 5), undefined);
+});
+
+test("a run checked and the same listing typed give each line the same outcome on paper", () => {
+  const run = { ...DescribedRun(), name: "ASM.txt", recordTextSize: 38, checkAt: 31 };
+  const page = Load(["messages.js", "report_lines.js", "editor_outline.js", "printing.js"], {
+    language: "en", kCatalogues: {}, kSingleByte: new TextDecoder("windows-1252"), run,
+  });
+  const { outcomeOf, stopLine } = page.RunOutcomes();
+  const outline = page.EditorOutline(TypedOutline());
+  assert.equal(stopLine, outline.stopLine);
+  for (let line = 1; line <= 5; line++) {
+    const [fromRun, typed] = [outcomeOf(line), page.LineOutcome(outline, line)];
+    assert.deepEqual(fromRun && { ...fromRun }, typed && { ...typed }, `line ${line}`);
+  }
+});
+
+test("the listing on paper: marks, line numbers, values, the stop and what comes after it", () => {
+  const run = { ...DescribedRun(), name: "ASM.txt", recordTextSize: 38, checkAt: 31 };
+  const page = Load(["messages.js", "report_lines.js", "printing.js"], {
+    language: "en", kCatalogues: {}, kSingleByte: new TextDecoder("windows-1252"), run,
+  });
+  const { outcomeOf } = page.RunOutcomes();
+  const listing = "0300: 01\r\n0400: 8B 8B\r\nno colon\n0408: 8B 8B 00 00 00 00 00 00\rX:\n0500: 00\n";
+  // The failing line is 5; line 6 has no outcome in the run, so it is printed bare.
+  assert.equal(page.PrintedListing(listing, outcomeOf, 5), [
+    "  ? 1  0300: 01                       ($01) ?",
+    " #F 2  0400: 8B 8B                    ($00)   {8x} {xB}",
+    "    3  no colon                       ",
+    // A code-0 note is no "?" on paper: the mark follows the record's text.
+    "  F 4  0408: 8B 8B 00 00 00 00 00 00  ($00) \u00b7 {8x}",
+    "  \u2716 5  X:                             no hex digit after the colon",
+    "    6  0500: 00                       ",
+  ].join("\n"));
+  // A record after the stop says it is not in the report.
+  const after = (line) => (line === 2 ? { check: "($00) ", record: "r", flags: "", marker: false } : undefined);
+  assert.equal(page.PrintedListing("a\nb", after, 1).split("\n")[1],
+    "    2  b  ($00)   (after the stop: not in result.txt)");
+});
+
+test("the printed pages are numbered in the page's language", () => {
+  const kCatalogues = { de: { "Page %s of %s": "Seite %s von %s" }, fr: { "Page %s of %s": "%s/%s \"p\"" } };
+  const cases = [
+    ["en", '"Page " counter(page) " of " counter(pages) ""'],
+    ["de", '"Seite " counter(page) " von " counter(pages) ""'],
+    ["fr", '"" counter(page) "/" counter(pages) " \\"p\\""'],
+  ];
+  for (const [language, content] of cases) {
+    const { PageNumberContent } = Load(["messages.js", "printing.js"], { language, kCatalogues });
+    assert.equal(PageNumberContent(), content, language);
+  }
+});
+
+test("why a check stops is said without the file and line, with what the line holds", () => {
+  const { FailureSaid } = Load(["messages.js", "checker_client.js"], { language: "en", kCatalogues: {} });
+  const failing = [{ line: 4, text: "0400: 01" }, { line: 5, text: "0408:\0" }];
+  const cases = [
+    [{ failureLine: 5, message: "ASM.txt:5: no hex digit after the colon\nsecond line", failingLines: failing },
+      "no hex digit after the colon. Line 5 reads \u201c0408:\u00b7\u201d."],
+    [{ failureLine: 6, message: "ASM.txt:6: the line is too long.", failingLines: failing },
+      "the line is too long."],
+    [{ failureLine: 5, message: "other.txt:5: named otherwise", failingLines: [] },
+      "other.txt:5: named otherwise."],
+    [{ failureLine: 0, message: "ASM.txt: a UTF-16 listing", failingLines: [] }, "ASM.txt: a UTF-16 listing."],
+    [{ failureLine: 0, message: null, failingLines: [] }, ""],
+  ];
+  for (const [run, said] of cases) assert.equal(FailureSaid({ name: "ASM.txt", ...run }), said, run.message);
+});
