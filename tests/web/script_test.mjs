@@ -141,22 +141,35 @@ function DescribedRun() {
   };
 }
 
-test("each problem says where it is, what it is and its report text", () => {
+test("each problem says where it is, what it is and its text", () => {
   const run = DescribedRun();
-  const page = Load(["messages.js", "report_lines.js"], {
+  const page = Load(["messages.js", "report_lines.js", "foreign_names.js"], {
     language: "en", kCatalogues: {}, kSingleByte: new TextDecoder("windows-1252"), run,
   });
   const record = (i) => page.LineText(i);
   const cases = [
-    [0, "Line 1 \u00b7 report line 1 \u00b7 \"?\"", record(0), false],
-    [1, "Line 2 \u00b7 report line 2 \u00b7 break after it", record(1), false],
-    [2, "Line 2 \u00b7 report line 2 \u00b7 flags", record(1) + " {8x} {xB}", false],
-    [3, "Line 4 \u00b7 report line 5 \u00b7 \"?\" and flags",
+    [{ kind: "foreign", line: 1, reportLine: 0, foreign: [[13, 0x4f], [7, 0x61]] },
+      "Line 1 \u00b7 report line 1 \u00b7 \"?\": letter O, column 13; lower-case a, column 7", record(0),
+      false],
+    [{ kind: "break", line: 2, reportLine: 2 }, "Line 2 \u00b7 report line 2 \u00b7 break after it",
+      record(1), false],
+    [{ kind: "flags", line: 2, reportLine: 3 }, "Line 2 \u00b7 report line 2 \u00b7 flags",
+      record(1) + " {8x} {xB}", false],
+    [{ kind: "foreign", line: 4, reportLine: 4, foreign: [] }, "Line 4 \u00b7 report line 5 \u00b7 \"?\"",
       "0408 : 8B 8B 00 00 00 00 00 00 ($00) \u00b7 {8x}", false],
-    [4, "Line 5 \u00b7 the check stops here", run.message, true],
+    [{ kind: "mismatch", line: 1, reportLine: 0, printed: "A5", given: "01" },
+      "Line 1 \u00b7 report line 1 \u00b7 check value 01, printed A5", record(0), false],
+    [{ kind: "failure", line: 5, reportLine: -1 }, "Line 5 \u00b7 the check stops here", run.message, true],
+    // After the failing line, each with its text as the editor works it out.
+    [{ kind: "break", line: 7, reportLine: -1, after: true, text: "0400 : 01 00 00 00 00 00 00 00 ($01)\0" },
+      "Line 7 \u00b7 after the stop, not in result.txt \u00b7 break after it",
+      "0400 : 01 00 00 00 00 00 00 00 ($01)\u00b7", false],
+    [{ kind: "failure", line: 9, reportLine: -1, after: true, text: "byte value 1A9 does not fit in a byte" },
+      "Line 9 \u00b7 after the stop, not in result.txt \u00b7 the check would stop here too",
+      "byte value 1A9 does not fit in a byte", false],
   ];
-  for (const [j, where, text, stop] of cases) {
-    assert.deepEqual({ ...page.DescribeProblem(j) }, { where, text, stop }, `problem ${j}`);
+  for (const [problem, where, text, stop] of cases) {
+    assert.deepEqual({ ...page.DescribeProblem(problem) }, { where, text, stop }, where);
   }
 });
 

@@ -69,6 +69,10 @@ function CheckFile(file) {
     (buffer) => {
       openedFile = { name: file.name, bytes: new Uint8Array(buffer.slice(0)) };
       openedFile.lines = CountFileLines(openedFile.bytes);
+      // A file of this page's own holds the listing with its printed values: what is checked
+      // is the listing alone, as ASM.txt would hold it.
+      openedFile.text = PageOwnText(openedFile.bytes);
+      if (openedFile.text !== null) buffer = ListingBytes(SplitPrinted(openedFile.text).listing).buffer;
       fileName.textContent = Message("Checked file: %s", file.name);
       fileName.hidden = false;
       const fits = openedFile.lines <= kEditorLines;
@@ -81,6 +85,18 @@ function CheckFile(file) {
     },
     (error) => ShowBroken(Message("%s could not be read: %s", file.name, error.message)),
   );
+}
+
+// The text of a file the page saved with printed values, or null for any other file.
+function PageOwnText(bytes) {
+  if (bytes.indexOf(0xe2) < 0) return null;
+  let text;
+  try {
+    text = new TextDecoder("utf-8", { fatal: true }).decode(bytes);
+  } catch {
+    return null;
+  }
+  return text.includes(kPrintedMark) ? text.replace(/\r\n?/g, "\n") : null;
 }
 
 function FromChecker(message) {
@@ -101,19 +117,27 @@ function ShowRun(message) {
   run.name = asked.name;
   run.editorText = asked.editorText;
   run.file = asked.editorText === null ? openedFile : null;
+  const printedFrom = run.editorText ?? run.file?.text ?? null;
+  run.printed = printedFrom === null ? new Map() : SplitPrinted(printedFrom).printed;
   place.line = -1;
   place.problem = -1;
   place.hit = null;
   searchNote.textContent = "";
   reportPlace.textContent = "";
   const lines = run.kinds.length;
+  GatherRunProblems();
   const c = run.counts;
-  const countText = [
+  const countParts = [
     Plural(c.records, MessageId("%s record"), MessageId("%s records")),
     Plural(c.breaks, MessageId("%s break"), MessageId("%s breaks")),
     Plural(c.foreign, MessageId('%s line with "?"'), MessageId('%s lines with "?"')),
     Plural(c.flagged, MessageId("%s flagged line"), MessageId("%s flagged lines")),
-  ].join(" \u00b7 ");
+  ];
+  if (run.printed.size > 0) {
+    countParts.push(Plural(run.mismatchCount, MessageId("%s check value not as printed"),
+      MessageId("%s check values not as printed")));
+  }
+  const countText = countParts.join(" \u00b7 ");
   counts.textContent = run.report === null ? "" : countText;
   const size = Plural(asked.size, MessageId("%s byte"), MessageId("%s bytes"));
   const what = `${run.name} (${size})`;
@@ -133,7 +157,8 @@ function ShowRun(message) {
       what, Count(run.failureLine), why,
       Plural(lines, MessageId("%s report line"), MessageId("%s report lines")), countText);
   }
-  const problemCount = ProblemCount();
+  staleNote.hidden = true;
+  const problemCount = run.allProblems.length;
   if (run.report !== null) {
     said += " " + (problemCount === 0 ? Translated("No problems.")
       : Message("%s, listed below.",
@@ -141,6 +166,7 @@ function ShowRun(message) {
   }
   statusLine.textContent = said;
   problemsHeading.textContent = Message("Problems (%s)", Count(problemCount));
+  problemsBox.classList.toggle("stale", false);
   problemsBox.hidden = run.report === null || problemCount === 0;
   reportBox.hidden = run.report === null || lines === 0;
   shownNote.textContent = run.report !== null && lines === 0 && run.status === 0
@@ -211,6 +237,7 @@ function Cancel() {
   StartChecker();
   run = null;
   counts.textContent = "";
+  staleNote.hidden = true;
   failureBox.hidden = problemsBox.hidden = reportBox.hidden = true;
   SetBusy(false);
   statusLine.textContent = Message("The check of %s was cancelled: there is no report.", asked.name);

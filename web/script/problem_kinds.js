@@ -17,15 +17,16 @@ function ReportLineProblems(kind) {
 }
 
 // Every problem in listing order: `fromReport` ({ kind, line, reportLine }, in report order),
-// the failing line, the mismatches ({ line, printed, given }), and `afterStop`, those of the
-// lines after the failing line as the editor works them out, which result.txt does not reach.
+// the failing line, the mismatches ({ line, printed, given, and reportLine or the line's text }),
+// and `afterStop`, those of the lines after the failing line as the editor works them out
+// ({ kind, line, text }), which result.txt does not reach.
 // On one line, the kinds come in their order above.
 function GatherProblems({ fromReport = [], failureLine = 0, mismatches = [], afterStop = [] }) {
   const all = fromReport.map((p) => ({ ...p, after: false }));
   if (failureLine > 0) all.push({ kind: "failure", line: failureLine, reportLine: -1, after: false });
   for (const m of mismatches) {
-    all.push({ kind: "mismatch", line: m.line, reportLine: -1, after: failureLine > 0 && m.line > failureLine,
-      printed: m.printed, given: m.given });
+    all.push({ kind: "mismatch", line: m.line, reportLine: m.reportLine ?? -1,
+      after: failureLine > 0 && m.line > failureLine, printed: m.printed, given: m.given, text: m.text });
   }
   for (const p of afterStop) {
     if (p.line > failureLine) all.push({ ...p, reportLine: -1, after: true });
