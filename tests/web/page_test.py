@@ -388,7 +388,8 @@ class WorkbenchTest(PageTest):
                 2302: "88 8B 00 00 00 00 00 00"}  # flags
     JUMP = 2403  # the addresses break at this line
     EXPECTED = [
-        ["Line 1,700 \u00b7 report line 1,699 \u00b7 \"?\"", "3D10 : A9 00 20 4C 60 EA EA EA ($4F)?"],
+        ["Line 1,700 \u00b7 report line 1,699 \u00b7 \"?\": lower-case a, column 7",
+         "3D10 : A9 00 20 4C 60 EA EA EA ($4F)?"],
         ["Line 2,302 \u00b7 report line 2,301 \u00b7 flags",
          "4FE0 : 88 8B 00 00 00 00 00 00 ($03)  {8x}"],
         ["Line 2,403 \u00b7 report line 2,402 \u00b7 break after it",
@@ -411,8 +412,9 @@ class WorkbenchTest(PageTest):
             if (!row) return null;
             const box = document.getElementById('report').getBoundingClientRect();
             const r = row.getBoundingClientRect();
+            // The page scrolls by whole pixels: a row may end a part of one beyond the window.
             const inView = r.top >= box.top && r.bottom <= box.bottom &&
-                           (!inWindow || (r.top >= 0 && r.bottom <= innerHeight));
+                           (!inWindow || (r.top > -1 && r.bottom < innerHeight + 1));
             return inView ? [Number(row.dataset.line), row.textContent] : 'not in view';""", in_window)
 
     def test_every_problem_is_listed_and_one_step_away(self):
@@ -563,7 +565,7 @@ class EditorTest(PageTest):
         ("flags and a break", "TITLE\n0300: 01\n0308: 8D 88 B0 0B 8B 18 3B 00\n0400: 20 ED FD",
          [["1", "", ""], ["2", "($01) ", ""], ["3", "($16)  {8x} {x8} {xB}", ""],
           ["4", "# ($30) ", ""]]),
-        ("a colon alone", ":", [["1", "($00)\u00b7", ""]]),
+        ("a colon alone, the caret gone on", ":\n", [["1", "($00)\u00b7", ""]]),
         ("a failing line, then lines the report stops before", "0300: 01\n0308: 1A9\n0310: a9\n0400: 1A9",
          [["1", "($01) ", ""], ["2", "\u2716 byte value 1A9 does not fit in a byte", "stop"],
           ["3", "($A9)?", "after"], ["4", "\u2716 byte value 1A9 does not fit in a byte", "after"]]),
@@ -1014,7 +1016,8 @@ class ScreenTest(PageTest):
                     self.use_phone()
                 self.check_text(self.LONG_LINES)
                 self.assertIn("stops at line 5", self.text("status"))
-                self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "#problem-list .problem")), 5)
+                # Line 4's "?" and its flags are a problem of each kind.
+                self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "#problem-list .problem")), 6)
                 self.assertEqual(self.cut_off("#problem-list .problem, #failure, #failing-lines"), [])
                 # The editor's line of each outcome, whole under the editor, on screen while typing.
                 if size == "phone":  # with the keyboard up, as much of the screen as is left
