@@ -330,6 +330,7 @@ TEST(LineOutcomesTest, NameEachCharacterThatEarnsTheNoteWithItsColumn) {
       {"0300: A9 00\r\n", ""},
       {"0300: a9 0d\r\n", "1.7=97 1.11=100 "},
       {"L300: O1\r\n", "1.1=76 1.7=79 "},
+      {"0308: a9 O1\t02\r\n", "1.7=97 1.10=79 1.12=9 "},
       {"0300:\t01\r\n0308: 01 \xE9\r\n", "1.6=9 2.10=233 "},
       {"0300: 01\r\n0308: 1A9 x\r\n0310: 0x\r\n", "3.8=120 "},
       {"x:\r\n", ""},  // nothing after the colon: no note at all

@@ -88,7 +88,6 @@ function GatherRunProblems() {
   run.allProblems = GatherProblems({ fromReport, failureLine: run.failureLine, mismatches, afterStop });
   run.mismatchCount = mismatches.length;
   run.mismatchAt = new Map(mismatches.filter((m) => m.reportLine >= 0).map((m) => [m.reportLine, m]));
-  run.withOutline = withOutline;
   ChooseShownProblems();
 }
 

@@ -107,8 +107,25 @@ function FromChecker(message) {
     checker.terminate();
     StartChecker();
   } else if (message.id === checkId) {
-    ShowRun(message);
+    // A run of the editor's text waits for the editor's outline of that text, which gives
+    // the lines after a failing line: the line checker is never far behind.
+    if (asked.editorText !== null && (editor.text !== asked.editorText || editor.inFlight)) {
+      waitingRun = message;
+      if (!editor.inFlight) OutlineTyped();
+    } else {
+      ShowRun(message);
+    }
   }
+}
+
+let waitingRun = null;  // a run of the editor's text, until the outline of that text is in
+
+// The editor has its outline: a run waiting for it is shown.
+function ShowWaitingRun() {
+  if (waitingRun === null) return;
+  const message = waitingRun;
+  waitingRun = null;
+  ShowRun(message);
 }
 
 function ShowRun(message) {
@@ -233,6 +250,7 @@ function ShowBroken(text) {
 
 function Cancel() {
   if (!busy) return;
+  waitingRun = null;
   checker.terminate();
   StartChecker();
   run = null;

@@ -65,11 +65,7 @@ function FromLineChecker(message) {
   editor.printed = SplitPrinted(editor.text).printed;
   DrawEditor();
   ShowCursorLine();
-  // The lines after a failing line, and their printed values, as this outline gives them.
-  if (run !== null && run.report !== null && !run.withOutline && OutlineIsOfRun()) {
-    GatherRunProblems();
-    LayOutProblems();
-  }
+  ShowWaitingRun();
 }
 
 // The text of line `line` of the outlined text.
