@@ -1424,10 +1424,11 @@ class MistakesTest(PageTest):
         for size in self.SIZES:
             with self.subTest(size):
                 self.fresh_page(size)
-                self.set_listing("0300: A9 00\n0308: a9 O1\t02")
+                # The x after the tab stands where the tab's stop puts it.
+                self.set_listing("0300: A9 00\n0308: a9 O1\tx2")
                 self.wait_for_outcome(2, "($A9)?")
                 self.caret_to(2)
-                self.assertIn('"?": lower-case a, column 7; letter O, column 10; tab, column 12',
+                self.assertIn('"?": lower-case a, column 7; letter O, column 10; tab, column 12; 1 more',
                               self.text("cursor-line"))
                 # Each mark stands over its character, as the text box draws the line.
                 places = self.driver.execute_script("""
@@ -1443,7 +1444,7 @@ class MistakesTest(PageTest):
                     const textLeft = origin.left + parseFloat(style.borderLeftWidth) + parseFloat(style.paddingLeft);
                     const row = document.querySelectorAll('#gutter-rows .row')[1].getBoundingClientRect();
                     const places = [...document.querySelectorAll('#char-marks .char-mark')].map((mark, k) => {
-                      const at = [6, 9, 11][k];
+                      const at = [6, 9, 11, 12][k];
                       const range = document.createRange();
                       range.setStart(probe.firstChild, at);
                       range.setEnd(probe.firstChild, at + 1);
@@ -1454,11 +1455,11 @@ class MistakesTest(PageTest):
                     });
                     probe.remove();
                     return places;""")
-                self.assertEqual(places, [[0, 0, 0]] * 3)
+                self.assertEqual(places, [[0, 0, 0]] * 4)
                 self.wait_for_run(self.element("check-text").click)
                 self.element("next-problem").click()
                 self.assertEqual(self.current_problem()[0], 'Line 2 \u00b7 report line 2 \u00b7 "?": '
-                                 "lower-case a, column 7; letter O, column 10; tab, column 12")
+                                 "lower-case a, column 7; letter O, column 10; tab, column 12; 1 more")
 
     def test_the_caret_line_holding_only_its_address_is_not_marked(self):
         for size in self.SIZES:
