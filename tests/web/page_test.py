@@ -1336,9 +1336,12 @@ class MistakesTest(PageTest):
                     "Line 3 \u00b7 report line 2 \u00b7 check value E6, printed A5",
                     "0308 : EB 00 8D 20 C0 60 EA EA ($E6) "])
                 marked = self.driver.execute_script("""
-                    return [...document.querySelectorAll('#report .line.mismatch')].map((row) =>
-                        [row.dataset.line, getComputedStyle(row.querySelector('.printed'), '::before').content]);""")
-                self.assertEqual(marked, [["2", '"\u2260A5"']])
+                    return [...document.querySelectorAll('#report .line.mismatch')].map((row) => {
+                      const printed = row.querySelector('.printed-value');
+                      return [row.dataset.line, getComputedStyle(printed, '::before').content,
+                              printed.getBoundingClientRect().width > 0];
+                    });""")
+                self.assertEqual(marked, [["2", '"\u2260A5"', True]])
 
     def test_printed_values_are_kept_over_a_reload_and_in_a_file_of_the_page_own(self):
         for size in self.SIZES:

@@ -62,7 +62,7 @@ function ReportRow(i) {
   if (mismatch !== undefined) {
     row.classList.add("mismatch");
     const printed = document.createElement("span");
-    printed.className = "printed";
+    printed.className = "printed-value";
     printed.setAttribute("aria-hidden", "true");
     printed.dataset.text = `\u2260${mismatch.printed}`;
     row.title = Message("check value %s, printed %s", mismatch.given, mismatch.printed);
