@@ -45,6 +45,10 @@ box.dispatchEvent(new Event("input"));
 box.focus();
 box.setSelectionRange(box.value.indexOf("\\n", box.value.length >> 1) - 10,
   box.value.indexOf("\\n", box.value.length >> 1) - 10);
+"""
+
+# From the first key on: the listing put in is not typing.
+WATCH_LONG_TASKS = """
 window.longTasks = [];
 new PerformanceObserver((list) => {
   for (const entry of list.getEntries()) window.longTasks.push(entry.duration);
@@ -87,6 +91,7 @@ def main(page, keys=200):
             const wait = () => document.querySelector('#outcome-rows .row')?.textContent
               ? done() : setTimeout(wait, 50);
             wait();""")
+        driver.execute_script(WATCH_LONG_TASKS)
         plan = list("A9 ") + ["Backspace"] * 3 + ["Enter"] + list("0800: 01 \u225f01") + ["Enter"]
         frames = []
         for i in range(keys):
