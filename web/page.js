@@ -47,6 +47,7 @@
   const undoButton = $("undo");
   const spoken = $("spoken");
   const staleNote = $("stale-note");
+  const runWarning = $("run-warning");
   const problemKinds = $("problem-kinds");
   const charMarks = $("char-marks");
 

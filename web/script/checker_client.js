@@ -175,6 +175,9 @@ function ShowRun(message) {
       Plural(lines, MessageId("%s report line"), MessageId("%s report lines")), countText);
   }
   staleNote.hidden = true;
+  // What the checker warns of in a run that went through, such as mixed line ends.
+  runWarning.textContent = run.warning ?? "";
+  runWarning.hidden = !run.warning;
   const problemCount = run.allProblems.length;
   if (run.report !== null) {
     said += " " + (problemCount === 0 ? Translated("No problems.")
@@ -256,6 +259,7 @@ function Cancel() {
   run = null;
   counts.textContent = "";
   staleNote.hidden = true;
+  runWarning.hidden = true;
   failureBox.hidden = problemsBox.hidden = reportBox.hidden = true;
   SetBusy(false);
   statusLine.textContent = Message("The check of %s was cancelled: there is no report.", asked.name);
