@@ -1508,25 +1508,26 @@ class MistakesTest(PageTest):
                 self.assertIn("\u2260 check value 04, printed 05", self.text("cursor-line"))
                 self.assertEqual(self.spoken(), self.text("cursor-line"))
 
-    def test_the_failure_message_keeps_its_lines_and_columns(self):
+    def test_the_failure_message_reads_whole_in_a_fixed_width_font(self):
         # A dump line of 32 bytes: its message is longer than a phone is wide.
         listing = b"02F8: 01\r\n0300: " + b" ".join([b"71 06 20 00 04 A9 85 04"] * 4) + b"\r\n"
         for size in self.SIZES:
             with self.subTest(size):
                 self.fresh_page(size)
                 self.check_file(listing)
-                self.assertEqual(self.alert(), run_native(listing)[2][len("hexcheck: "):-1])
+                message = run_native(listing)[2][len("hexcheck: "):-1]
+                self.assertEqual(self.alert(), message)
                 shown = self.driver.execute_script("""
                     const failure = document.getElementById('failure');
-                    const style = getComputedStyle(failure);
-                    return [style.whiteSpace, failure.textContent.split('\\n').length,
-                            failure.clientHeight / parseFloat(style.lineHeight),
-                            failure.scrollWidth >= failure.clientWidth,
+                    const first = failure.querySelector('.failure-first');
+                    const style = getComputedStyle(first);
+                    return [style.fontFamily, style.whiteSpace, first.scrollWidth <= first.clientWidth,
                             document.documentElement.scrollWidth <= innerWidth];""")
-                # Each of its lines on one line of the box, which scrolls sideways, not the page.
-                self.assertEqual(shown[0], "pre")
-                self.assertAlmostEqual(shown[2], shown[1], delta=0.5)
-                self.assertTrue(shown[3] and shown[4])
+                # Its first line wraps inside the box; what follows it keeps its columns.
+                self.assertIn("mono", shown[0].lower())
+                self.assertEqual(shown[1:], ["pre-wrap", True, True])
+                self.assertEqual(self.driver.execute_script(
+                    "return getComputedStyle(document.querySelector('#failure')).fontFamily"), shown[0])
 
 
 class LargeListingTest(PageTest):

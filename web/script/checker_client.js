@@ -216,7 +216,7 @@ function FailureSaid(run) {
 
 function ShowFailure() {
   failureBox.hidden = run.status === 0;
-  failure.textContent = run.message ?? "";
+  ShowMessage(run.message ?? "");
   failingLines.replaceChildren();
   failingLines.hidden = run.failingLines.length === 0;
   const width = String(run.failureLine).length;
@@ -239,6 +239,23 @@ function ShowFailure() {
         : Message("result.txt holds the %s before this line; the last of them is shown below.",
           Plural(lines, MessageId("%s report line"), MessageId("%s report lines")));
   showFailure.hidden = run.status === 0 || run.editorText === null || run.failureLine === 0;
+}
+
+// The checker's message as it writes it: its first line wrapped where the box is narrow, the
+// lines after it (the failing line, and a caret under its value) kept whole, column for column,
+// scrolling sideways on a narrow screen.
+function ShowMessage(message) {
+  const cut = message.indexOf("\n");
+  const first = document.createElement("span");
+  first.className = "failure-first";
+  first.textContent = cut < 0 ? message : message.slice(0, cut + 1);
+  failure.replaceChildren(first);
+  if (cut < 0) return;
+  const source = document.createElement("span");
+  source.className = "failure-source";
+  source.textContent = message.slice(cut + 1);
+  source.tabIndex = 0;  // it may scroll: a keyboard can scroll it too
+  failure.append(source);
 }
 
 function ShowBroken(text) {
