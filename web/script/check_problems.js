@@ -118,12 +118,7 @@ function StepInEditor(step) {
   const k = StepAmong(found.length, -1, step, step > 0 ? caret + 1 : caret, lineAt);
   if (k < 0) return;
   const line = found[k].line;
-  const text = textBox.value;
-  let start = 0;
-  for (let n = 1; n < line && start >= 0; n++) {
-    start = text.indexOf("\n", start);
-    if (start >= 0) start++;
-  }
+  const start = LineStart(textBox.value, line);
   if (start < 0) return;
   textBox.setSelectionRange(start, start);
   editor.shownLine = line;

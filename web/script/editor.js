@@ -280,14 +280,20 @@ function ScrollEditorTo(line) {
   if (lineTop < 0 || lineTop + unit > innerHeight) scrollBy(0, lineTop - innerHeight / 3);
 }
 
-function ShowFailureInEditor() {
-  const line = run.failureLine;
-  const text = textBox.value;
+// Where line `line` of `text` starts, or -1 where the text has fewer lines.
+function LineStart(text, line) {
   let start = 0;
   for (let n = 1; n < line && start >= 0; n++) {
     start = text.indexOf("\n", start);
     if (start >= 0) start++;
   }
+  return start;
+}
+
+function ShowFailureInEditor() {
+  const line = run.failureLine;
+  const text = textBox.value;
+  const start = LineStart(text, line);
   if (start < 0) return;
   const end = text.indexOf("\n", start);
   textBox.focus();
