@@ -81,6 +81,9 @@
     Typed();  // the editor's values and failures, in the new language
   }
 
+  for (const box of problemKinds.querySelectorAll("input[type=checkbox]")) {
+    box.checked = shownKinds.has(box.value);
+  }
   languageChoice.value = language;
   languageChoice.addEventListener("change", ChooseLanguage);
   TranslatePage();
@@ -118,9 +121,7 @@
   $("next-problem").addEventListener("click", () => StepProblem(1));
   $("previous-problem").addEventListener("click", () => StepProblem(-1));
   problemKinds.addEventListener("change", (event) => {
-    const box = event.target;
-    if (box.checked) shownKinds.add(box.value);
-    else shownKinds.delete(box.value);
+    ShowKind(event.target.value, event.target.checked);
     if (run === null || run.allProblems === undefined) return;
     place.problem = -1;
     ChooseShownProblems();

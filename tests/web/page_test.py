@@ -1286,6 +1286,7 @@ class MistakesTest(PageTest):
         # Cleared, so that the page keeps nothing as it is left, then opened, not reloaded: a
         # reload may give the text box back what it held.
         self.set_listing("")
+        self.driver.execute_script("localStorage.removeItem('hexcheck-web:problem-kinds')")
         self.driver.get("about:blank")
         self.driver.get(self.page_url)
         self.driver.get_log("performance")
@@ -1422,6 +1423,13 @@ class MistakesTest(PageTest):
                 search.send_keys(Keys.SHIFT + Keys.F8)
                 self.assertEqual(self.current_problem()[0], errors[-1])
                 self.assertEqual(self.driver.switch_to.active_element.get_attribute("id"), "search-text")
+                # The choice is kept in the browser.
+                self.reload()
+                self.check_text(self.KINDS)
+                self.assertFalse(self.driver.find_element(
+                    By.CSS_SELECTOR, "#problem-kinds input[value=flags]").is_selected())
+                self.element("next-problem").click()
+                self.assertIn(self.current_problem()[0], errors)
 
     def test_a_question_mark_names_its_characters_and_the_editor_marks_them(self):
         for size in self.SIZES:

@@ -2,8 +2,30 @@
 // the failing line, the printed check values and, after the failing line, the editor's outline;
 // and the kinds the person chose to see. Reads `run`, `editor` and the kinds' checkboxes.
 
-// The kinds the person chose to see; all at first.
-const shownKinds = new Set(kProblemKinds);
+// The kinds the person chose to see, kept in this browser; all at first.
+const kKindsKey = "hexcheck-web:problem-kinds";
+const shownKinds = KeptKinds();
+
+function KeptKinds() {
+  try {
+    const kept = JSON.parse(localStorage.getItem(kKindsKey));
+    if (Array.isArray(kept)) return new Set(kProblemKinds.filter((kind) => kept.includes(kind)));
+  } catch {
+    // a browser that keeps nothing shows every kind
+  }
+  return new Set(kProblemKinds);
+}
+
+// The kind `kind` shown or not, from now on and in this browser.
+function ShowKind(kind, shown) {
+  if (shown) shownKinds.add(kind);
+  else shownKinds.delete(kind);
+  try {
+    localStorage.setItem(kKindsKey, JSON.stringify([...shownKinds]));
+  } catch {
+    // kept for this visit only
+  }
+}
 
 // The checker's value of each record line of the run by listing line, as two hex digits.
 function RunChecks() {

@@ -64,7 +64,7 @@ function LayOutProblems() {
         most(run.listingLines.at(-1) ?? 0), Message("check value %s, printed %s", "88", "88")),
       text: "8888 : 88 88 88 88 88 88 88 88 ($88)? {8x} {x8} {Bx} {xB}",
     }));
-    const named = Message("%s, column %s", Message("control character %s", "88"), most(0));
+    const named = Message("%s, column %s", Message("lower-case %s", "a"), most(0));
     unit = Math.max(unit, ProblemHeight({
       where: Message("Line %s \u00b7 report line %s \u00b7 %s", most(0), most(0),
         `"?": ${[named, named, named, Message("%s more", most(0))].join("; ")}`),
