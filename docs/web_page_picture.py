@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Takes the README's pictures of the page, in headless Chromium: the example
-typed into the editor with a mistyped line, and checked, on a desktop and on
-a phone.
+typed into the editor with the check values printed beside two of its lines, a
+byte mistyped against one of them and a mistyped line, and checked, on a
+desktop and on a phone.
 
 usage: web_page_picture.py PAGE EXAMPLE DESKTOP.png PHONE-EDITOR.png PHONE-REPORT.png
 
@@ -31,7 +32,10 @@ def take(page, listing, width, height, mobile, whole=None, editor=None, report=N
             driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": mobile})
             driver.get(pathlib.Path(page).resolve().as_uri())
             box = driver.find_element(By.ID, "listing-text")
-            box.send_keys(listing)
+            # Put in as typing would; a driver cannot type every character.
+            driver.execute_script("""
+                arguments[0].value = arguments[1];
+                arguments[0].dispatchEvent(new Event('input'));""", box, listing)
             driver.find_element(By.ID, "check-text").click()
             WebDriverWait(driver, 30).until(
                 lambda d: "stops at" in d.find_element(By.ID, "status").text)
@@ -66,6 +70,9 @@ def main(page, example, desktop, phone_editor, phone_report):
     listing = pathlib.Path(example).read_text(encoding="ascii").replace("\r\n", "\n").strip()
     # A byte mistyped with a digit too many: the check stops there.
     listing = listing.replace("0318: a9 0d", "0318: a9 0d\n0320: 8D 1A9 C0")
+    # The check values printed beside two lines; the second line is typed 8C for 8D.
+    listing = listing.replace("0300: A9 00 8D 20 C0 60 EA EA", "0300: A9 00 8D 20 C0 60 EA EA \u225fA4")
+    listing = listing.replace("0308: 8D 88 B0 0B 8B 18 3B 00", "0308: 8C 88 B0 0B 8B 18 3B 00 \u225f16")
     take(page, listing, 1100, 900, False, whole=desktop)
     take(page, listing, 390, 844, True, editor=phone_editor, report=phone_report)
 

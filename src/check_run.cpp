@@ -1,11 +1,13 @@
 #include "check_run.h"
 
 #include <string>
+#include <vector>
 
 #include "fast/fast_lines.h"
 #include "line_excerpt.h"
 #include "listing_parser.h"
 #include "listing_reader.h"
+#include "listing_rules.h"
 #include "message_text.h"
 #include "report_line.h"
 #include "report_writer.h"
@@ -29,8 +31,9 @@ bool HoldsLineFeed(const ListingLine& line);
 void ParseListingLine(const ListingLine& line);
 void WriteReportLine(ReportWriter& writer, const ListingRecord& record, std::int32_t& NextAddress);
 void WriteAndHandReportLine(ReportWriter& writer, bool failed, LineOutcomes& outcomes,
-                            std::uint64_t number, const ListingRecord& record,
-                            std::int32_t& NextAddress);
+                            const ListingLine& line, const ListingRecord& record,
+                            std::int32_t& NextAddress, std::vector<ForeignCharacter>& foreign);
+std::int32_t ExpectedAfterFailure(std::size_t recordsBefore);
 std::string FailureAt(const ListingLine& line, const LineFailure& failure,
                       std::string_view listingName);
 std::string ExcerptOf(const ListingLine& line, const LineFailure& failure);
@@ -49,6 +52,8 @@ LineFeedSeen ReportEveryLine(ListingReader& reader, ReportWriter& writer,
   std::int32_t NextAddress = 0;
   [[maybe_unused]] bool failed = false;  // from then on the report gets no more lines
   LineFeedSeen seen;
+  // Kept from line to line, so that a line costs no allocation.
+  [[maybe_unused]] std::vector<ForeignCharacter> foreign;
   ListingLine line;
   for (;;) {
     // Most lines are checked by the fast stage, straight from the block;
@@ -64,6 +69,7 @@ LineFeedSeen ReportEveryLine(ListingReader& reader, ReportWriter& writer,
       outcomes->Line(line.Number, line.Text);
     if (!HoldsColon(line))
       continue;  // nothing is written for it
+    [[maybe_unused]] const std::size_t recordsBefore = Records.Size();
     try {
       ParseListingLine(line);
       // A line feed sets the note, so only the few lines noted look for one;
@@ -71,7 +77,8 @@ LineFeedSeen ReportEveryLine(ListingReader& reader, ReportWriter& writer,
       if (Records.Last().Note == kForeignNote && seen.FirstLine == 0 && HoldsLineFeed(line))
         seen.FirstLine = line.Number;
       if constexpr (kHandsOutcomes)
-        WriteAndHandReportLine(writer, failed, *outcomes, line.Number, Records.Last(), NextAddress);
+        WriteAndHandReportLine(writer, failed, *outcomes, line, Records.Last(), NextAddress,
+                               foreign);
       else
         WriteReportLine(writer, Records.Last(), NextAddress);
     } catch (const LineFailure& failure) {
@@ -79,6 +86,7 @@ LineFeedSeen ReportEveryLine(ListingReader& reader, ReportWriter& writer,
         outcomes->Failure(line.Number, FailureAt(line, failure, listingName),
                           ExcerptOf(line, failure));
         failed = true;
+        NextAddress = ExpectedAfterFailure(recordsBefore);
       } else {
         throw RunFailure(FailureAt(line, failure, listingName), ExcerptOf(line, failure));
       }
@@ -114,6 +122,8 @@ std::string CheckRun(ByteSource& listing, ByteSink& report, std::size_t blockSiz
 
 namespace {
 
+const std::vector<ForeignCharacter> kNoneForeign;
+
 bool HoldsColon(const ListingLine& line) {
   return line.IsLong ? line.Facts.HoldsColon : line.Text.find(':') != line.Text.npos;
 }
@@ -133,10 +143,23 @@ void WriteReportLine(ReportWriter& writer, const ListingRecord& record, std::int
   writer.Commit(PutReportLineFastest(out, record, NextAddress, following));
 }
 
+/// Each character of `text` that earns the note "?".
+void FindForeignCharacters(std::string_view text, std::vector<ForeignCharacter>& foreign) {
+  foreign.clear();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (!BelongsInListing(c))
+      foreign.push_back({static_cast<std::uint32_t>(i + 1), c});
+  }
+}
+
 /// WriteReportLine, unless a line failed before, with the line handed to `outcomes` either way.
 void WriteAndHandReportLine(ReportWriter& writer, bool failed, LineOutcomes& outcomes,
-                            std::uint64_t number, const ListingRecord& record,
-                            std::int32_t& NextAddress) {
+                            const ListingLine& line, const ListingRecord& record,
+                            std::int32_t& NextAddress, std::vector<ForeignCharacter>& foreign) {
+  const bool isForeign = record.Note == kForeignNote;
+  if (isForeign)
+    FindForeignCharacters(line.Text, foreign);
   const std::int32_t following = AddressAfter(record.Address);
   const bool isBreak = IsBreak(record.Address, NextAddress);
   char afterFailure[kMaxReportLine];
@@ -144,8 +167,20 @@ void WriteAndHandReportLine(ReportWriter& writer, bool failed, LineOutcomes& out
   char* end = PutReportLineFastest(out, record, NextAddress, following);
   if (!failed)
     writer.Commit(end);
-  outcomes.Record(number, {std::string_view(out, static_cast<std::size_t>(end - out)), isBreak,
-                           record.Note == kForeignNote, FlagSetPlain(record.Bytes)});
+  outcomes.Record(line.Number,
+                  {std::string_view(out, static_cast<std::size_t>(end - out)), isBreak, isForeign,
+                   FlagSetPlain(record.Bytes), isForeign ? foreign : kNoneForeign});
+}
+
+/// Where the line after a failing one is expected: eight on from the failing
+/// line's address where it was read, so that a following line gets no false
+/// marker; where it was not, at no address (0), so that it gets none at all.
+std::int32_t ExpectedAfterFailure(std::size_t recordsBefore) {
+  // A line too long gets no record; an address out of range leaves its record all zero.
+  if (Records.Size() == recordsBefore || Records.Last().Note == '\0')
+    return 0;
+  const std::int32_t address = Records.Last().Address;
+  return address > INT32_MAX - 8 ? 0 : address + 8;
 }
 
 bool HoldsLineFeed(const ListingLine& line) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "byte_stream.h"
 
@@ -25,12 +26,20 @@ inline constexpr std::size_t kListingBlockSize = std::size_t{64} << 10;
 /// notices, which each program links.
 void Main();
 
+/// A character of a listing line that earns the note "?", and its column (from 1).
+struct ForeignCharacter {
+  std::uint32_t Column;
+  unsigned char Code;
+};
+
 /// A record's report line, as the run writes it, and what it says.
 struct ReportedRecord {
   std::string_view Line;  // break marker and line ends included
   bool Break;             // the marker stands between the record text and the flags
   bool Foreign;           // the note "?"
   unsigned FlagSet;       // bit i for kDigitFlags[i]
+  // Where Foreign, each character that earns the "?"; else none.
+  const std::vector<ForeignCharacter>& ForeignCharacters;
 };
 
 /// What the run makes of each listing line, for a view of the listing beside its report.
@@ -60,11 +69,13 @@ class LineOutcomes {
 /// that the lines it joins gave one record. It names the first such line.
 ///
 /// With `outcomes`, each line's outcome is handed to it too, and a failing
-/// line ends nothing: the report gets no more lines, but the run goes on,
-/// with NextAddress as that line found it, so that the lines after it show
-/// what they hold. It then throws RunFailure only where the listing cannot
-/// be read or the report written, and gives a warning only where no line
-/// failed. Every line goes the plain way then.
+/// line ends nothing: the report gets no more lines, but the run goes on, so
+/// that the lines after it show what they hold. The line after a failing one
+/// is expected eight on from its address where that was read, and at no
+/// address where it was not, so that it gets no marker from the failure. It
+/// then throws RunFailure only where the listing cannot be read or the report
+/// written, and gives a warning only where no line failed. Every line goes
+/// the plain way then.
 std::string CheckRun(ByteSource& listing, ByteSink& report,
                      std::size_t blockSize = kListingBlockSize,
                      std::string_view listingName = kListingName, LineOutcomes* outcomes = nullptr);

@@ -277,8 +277,11 @@ bool ParseLine(std::string_view line) {
     FailTooLong(line.size());
   if (address.TooLarge)
     FailAddress(begin, address.End);
-  std::uint64_t bytes = ReadTokens(begin, p, end, kinds);
+  // Kept before the bytes are read, so that a run going on past a failing
+  // byte knows the line's address; the note is set again below.
   record.Address = static_cast<std::int32_t>(address.Value);
+  record.Note = kCleanNote;
+  std::uint64_t bytes = ReadTokens(begin, p, end, kinds);
   for (std::size_t k = 0; k < 8; ++k)
     record.Bytes[k] = static_cast<std::uint8_t>(bytes >> (8 * k));
   record.Check = XorOf(bytes);

@@ -83,6 +83,8 @@ inline constexpr std::size_t kLineLengthLimit = 32767;
 /// or a line of kLineLengthLimit characters or more, when something follows
 /// the colon. An eighth value that is too large because its reading joined
 /// digits across spaces gets a hint that a line holds at most eight bytes.
+/// After a failing byte value the line's record holds its Address and the
+/// note ' '; after the other failures it is all zero.
 bool ParseLine(std::string_view line);
 
 /// The Check of eight bytes, Bytes[k] in bits 8k to 8k+7: their exclusive-or.

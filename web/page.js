@@ -46,6 +46,10 @@
   const editorNote = $("editor-note");
   const undoButton = $("undo");
   const spoken = $("spoken");
+  const staleNote = $("stale-note");
+  const runWarning = $("run-warning");
+  const problemKinds = $("problem-kinds");
+  const charMarks = $("char-marks");
 
   const kSingleByte = new TextDecoder("windows-1252");
 
@@ -77,6 +81,9 @@
     Typed();  // the editor's values and failures, in the new language
   }
 
+  for (const box of problemKinds.querySelectorAll("input[type=checkbox]")) {
+    box.checked = shownKinds.has(box.value);
+  }
   languageChoice.value = language;
   languageChoice.addEventListener("change", ChooseLanguage);
   TranslatePage();
@@ -91,12 +98,19 @@
     fileInput.value = "";
   });
   loadFile.addEventListener("click", () => LoadFile(openedFile));
+  // Printed values never go into ASM.txt, checked or saved: only into the page's own file.
   checkText.addEventListener("click", () => {
-    Check(ListingBytes(textBox.value), "ASM.txt", textBox.value);
+    Check(ListingBytes(SplitPrinted(textBox.value).listing), "ASM.txt", textBox.value);
   });
   saveListing.addEventListener("click", () => {
-    SaveFile(new Blob([ListingBytes(textBox.value)], { type: "text/plain" }), "ASM.txt");
+    SaveFile(new Blob([ListingBytes(SplitPrinted(textBox.value).listing)], { type: "text/plain" }),
+      "ASM.txt");
   });
+  $("save-printed").addEventListener("click", () => {
+    SaveFile(new Blob([textBox.value.replace(/\n/g, "\r\n")], { type: "text/plain;charset=utf-8" }),
+      kPrintedFileName);
+  });
+  $("add-printed").addEventListener("click", AddPrintedMark);
   clearListing.addEventListener("click", Clear);
   saveButton.addEventListener("click", () => {
     if (Usable(saveButton) && run?.report) SaveFile(new Blob([run.report], { type: "text/plain" }), "result.txt");
@@ -106,6 +120,13 @@
   showFailure.addEventListener("click", ShowFailureInEditor);
   $("next-problem").addEventListener("click", () => StepProblem(1));
   $("previous-problem").addEventListener("click", () => StepProblem(-1));
+  problemKinds.addEventListener("change", (event) => {
+    ShowKind(event.target.value, event.target.checked);
+    if (run === null || run.allProblems === undefined) return;
+    place.problem = -1;
+    ChooseShownProblems();
+    LayOutProblems();
+  });
   searchForm.addEventListener("submit", (event) => {
     event.preventDefault();
     Find(1);
@@ -114,7 +135,9 @@
   document.addEventListener("keydown", (event) => {
     if (event.key === "F8") {
       event.preventDefault();
-      StepProblem(event.shiftKey ? -1 : 1);
+      // In the editor, its own text as it is now; elsewhere the list of the run shown.
+      if (document.activeElement === textBox) StepInEditor(event.shiftKey ? -1 : 1);
+      else StepProblem(event.shiftKey ? -1 : 1);
     } else if (event.key === "F9") {
       event.preventDefault();
       SayCursorLine();
@@ -132,8 +155,11 @@
   });
   textBox.addEventListener("scroll", DrawEditor);
   document.addEventListener("selectionchange", () => {
-    if (document.activeElement === textBox) ShowCursorLine();
+    if (document.activeElement === textBox) CaretMoved();
   });
+  // The caret's line shows no outcome while an address alone is being typed, only then.
+  textBox.addEventListener("focus", DrawEditor);
+  textBox.addEventListener("blur", DrawEditor);
   addEventListener("pagehide", Keep);
   addEventListener("beforeunload", (event) => {
     Keep();

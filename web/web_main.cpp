@@ -75,9 +75,15 @@ struct Outline : MainMod::LineOutcomes {
   }
   void Record(std::uint64_t number, const MainMod::ReportedRecord& record) override {
     const auto line = static_cast<std::uint32_t>(number);
+    if (KeepReportLines || Failures.empty()) {
+      for (const MainMod::ForeignCharacter& c : record.ForeignCharacters)
+        ForeignCharacters.insert(ForeignCharacters.end(), {line, c.Column, c.Code});
+    }
     if (KeepReportLines) {
       RecordLines.push_back(line);
-      RecordKinds.push_back(record.Break ? kMarker : 0);
+      RecordKinds.push_back(static_cast<std::uint8_t>((record.Break ? kMarker : 0) |
+                                                      (record.Foreign ? kForeign : 0) |
+                                                      (record.FlagSet != 0 ? kFlagged : 0)));
       ReportLineStarts.push_back(static_cast<std::uint32_t>(ReportLines.size()));
       ReportLines += record.Line;
     } else if (Failures.empty()) {
@@ -135,8 +141,8 @@ struct Outline : MainMod::LineOutcomes {
 
   static constexpr std::string_view kReportLineEnd = MainMod::kReportLineEnd;
   bool KeepReportLines;
-  // For the editor: each record's listing line, kMarker where its report line holds the
-  // marker, and its report line.
+  // For the editor: each record's listing line, whether its report line holds the marker,
+  // the note "?" and flags (kMarker, kForeign, kFlagged), and its report line.
   std::vector<std::uint32_t> RecordLines;
   std::vector<std::uint8_t> RecordKinds;
   std::vector<std::uint32_t> ReportLineStarts;
@@ -152,6 +158,8 @@ struct Outline : MainMod::LineOutcomes {
   std::vector<std::uint32_t> ListingLines;
   std::vector<std::uint32_t> Problems;
   std::uint32_t Counts[4] = {};  // records, breaks, lines with "?", flagged lines
+  // For both: each character that earns a "?", as its listing line, column and code.
+  std::vector<std::uint32_t> ForeignCharacters;
   std::size_t ReportSize = 0;
 };
 
@@ -296,6 +304,14 @@ EMSCRIPTEN_KEEPALIVE std::size_t RecordTextSize() {
 EMSCRIPTEN_KEEPALIVE std::size_t CheckTextAt() {
   return MainMod::kAddressDigits + MainMod::kAfterAddress.size() + 8 * 2 +
          7 * MainMod::kBetweenBytes.size() + 1;
+}
+
+/// The characters that earn a "?", three numbers each: listing line, column (from 1), code.
+EMSCRIPTEN_KEEPALIVE std::size_t ForeignCharacterCount() {
+  return Outlined->ForeignCharacters.size() / 3;
+}
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* ForeignCharacters() {
+  return Outlined->ForeignCharacters.data();
 }
 
 EMSCRIPTEN_KEEPALIVE void ReleaseOutline() {

@@ -68,6 +68,11 @@
     return all;
   }
 
+  // The characters that earn a "?": listing line, column (from 1) and code, three numbers each.
+  function ForeignCharacters() {
+    return Uint32s(Module._ForeignCharacters(), 3 * Module._ForeignCharacterCount());
+  }
+
   // Where the page splits a report line it shows: the record text, its check value, the flags.
   function Layout() {
     return { recordTextSize: Module._RecordTextSize(), checkAt: Module._CheckTextAt() };
@@ -101,7 +106,7 @@
       run.message = "out of memory";
       description = { starts: new Uint32Array(1), kinds: new Uint8Array(0),
         listingLines: new Uint32Array(0), counts: { records: 0, breaks: 0, foreign: 0, flagged: 0 },
-        problems: new Uint32Array(0) };
+        problems: new Uint32Array(0), foreignCharacters: new Uint32Array(0) };
     } else {
       if (Module._HasReport()) {
         const data = Module._ReportData();
@@ -111,6 +116,7 @@
       description = Described();
       failures = Texts(0, "message");
       failingLines = Texts(1, "text");
+      description.foreignCharacters = ForeignCharacters();
       Module._ReleaseOutline();
     }
     const failure = failures[0];
@@ -129,7 +135,8 @@
       ...description,
     };
     const moved = [description.starts.buffer, description.kinds.buffer,
-      description.listingLines.buffer, description.problems.buffer];
+      description.listingLines.buffer, description.problems.buffer,
+      description.foreignCharacters.buffer];
     if (report !== null) moved.push(report.buffer);
     postMessage(reply, moved);
   }
@@ -146,7 +153,7 @@
     if (ran === null) {
       postMessage({ kind: "outline", id: request.id, recordLines: new Uint32Array(0),
         recordKinds: new Uint8Array(0), reportLineStarts: new Uint32Array(0), reportLines: "",
-        failures: [], ...Layout() });
+        foreignCharacters: new Uint32Array(0), failures: [], ...Layout() });
       return;
     }
     const records = Module._OutlineRecordCount();
@@ -157,12 +164,13 @@
       recordKinds: Uint8s(Module._OutlineRecordKinds(), records),
       reportLineStarts: Uint32s(Module._OutlineReportLineStarts(), records),
       reportLines: Text(Module._OutlineReportLines(), Module._OutlineReportLinesSize()),
+      foreignCharacters: ForeignCharacters(),
       failures: Texts(0, "message"),
       ...Layout(),
     };
     Module._ReleaseOutline();
     postMessage(outline, [outline.recordLines.buffer, outline.recordKinds.buffer,
-      outline.reportLineStarts.buffer]);
+      outline.reportLineStarts.buffer, outline.foreignCharacters.buffer]);
   }
 
   // The language of the checker's messages, as the page names it ("en", "de").

@@ -233,7 +233,7 @@ TEST(CheckRunTest, EveryLineKeepsItsRecordPastARecordChunk) {
 /// What a run's line outcomes handed out, in the form of a run: the report lines up
 /// to the first failure and that failure, then each line's outcome.
 struct EachLine : LineOutcomes {
-  std::string report, failure, lines, outcomes, kinds;
+  std::string report, failure, lines, outcomes, kinds, foreign;
   void Line(std::uint64_t number, std::string_view text) override {
     lines += std::to_string(number) + "=" + std::string(text) + "|";
   }
@@ -243,6 +243,9 @@ struct EachLine : LineOutcomes {
     outcomes += std::to_string(number) + ":" + std::string(record.Line);
     kinds += std::string(record.Break ? "#" : "") + (record.Foreign ? "?" : "") +
              std::to_string(record.FlagSet) + "|";
+    for (const ForeignCharacter& c : record.ForeignCharacters)
+      foreign += std::to_string(number) + "." + std::to_string(c.Column) + "=" +
+                 std::to_string(c.Code) + " ";
   }
   void Failure(std::uint64_t number, const std::string& message,
                const std::string& excerpt) override {
@@ -286,18 +289,57 @@ TEST(LineOutcomesTest, UpToTheFirstFailureGiveTheRunsReportAndTheRunWritesIt) {
   }
 }
 
-TEST(LineOutcomesTest, GoOnPastAFailingLineWithItsAddressUnread) {
+TEST(LineOutcomesTest, GoOnPastAFailingLineAndWriteNothingMore) {
   std::string written;
-  EachLine each = RunWithLineOutcomes("0300: 01\r\nNOTE\r\n0308: 1A9\r\n0308: 02\r\n0400: 03",
+  EachLine each = RunWithLineOutcomes("0300: 01\r\nNOTE\r\n0308: 1A9\r\n0310: 02\r\n0400: 03",
                                       "prog.txt", &written);
   EXPECT_EQ(written, "0300 : 01 00 00 00 00 00 00 00 ($01) \r\n");
-  EXPECT_EQ(each.lines, "1=0300: 01|2=NOTE|3=0308: 1A9|4=0308: 02|5=0400: 03|");
-  // The line after the failure follows 0300 as though the failing line were not there.
+  EXPECT_EQ(each.lines, "1=0300: 01|2=NOTE|3=0308: 1A9|4=0310: 02|5=0400: 03|");
   EXPECT_EQ(each.outcomes,
             "1:0300 : 01 00 00 00 00 00 00 00 ($01) \r\n"
             "3!prog.txt:3: byte value 1A9 does not fit in a byte\n0308: 1A9\n      ^~~\n"
-            "4:0308 : 02 00 00 00 00 00 00 00 ($02) \r\n"
+            "4:0310 : 02 00 00 00 00 00 00 00 ($02) \r\n"
             "5:0400 : 03 00 00 00 00 00 00 00 ($03) \r\n#########################\r\n\r\n");
+}
+
+TEST(LineOutcomesTest, TheLineAfterAFailingOneBreaksOnlyFromTheFailingLinesAddress) {
+  struct Case {
+    std::string_view listing, kinds;
+  };
+  const Case cases[] = {
+      // The failing line's address read: the next line is expected eight on.
+      {"0300: 01\r\n0308: 1A9\r\n0310: 02\r\n", "0|0|"},
+      {"0300: 01\r\n0308: 1A9\r\n0308: 02\r\n", "0|#0|"},
+      {"0300: 01\r\n0500: 01 02 03 04 05 06 07 EA 4C\r\n0508: 02\r\n", "0|0|"},
+      // Its address unread: the next line gets no marker, wherever it is.
+      {"0300: 01\r\n100000000: 01\r\n0400: 02\r\n0408: 03\r\n", "0|0|0|"},
+      {"0300: 01\r\n7FFFFFFF: 1A9\r\n0400: 02\r\n", "0|0|"},
+      // Even as the first line, a failing line with its address read sets the expectation.
+      {"0300: 1A9\r\n0400: 02\r\n", "#0|"},
+      {"100000000: 01\r\n0400: 02\r\n0408: 03\r\n", "0|0|"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(RunWithLineOutcomes(c.listing).kinds, c.kinds) << c.listing;
+  // A line too long to keep is a failure whose address is never read.
+  const std::string tooLong = "0300: 01\r\n0308:" + std::string(40000, ' ') + "01\r\n0400: 02\r\n";
+  EXPECT_EQ(RunWithLineOutcomes(tooLong).kinds, "0|0|");
+}
+
+TEST(LineOutcomesTest, NameEachCharacterThatEarnsTheNoteWithItsColumn) {
+  struct Case {
+    std::string_view listing, foreign;
+  };
+  const Case cases[] = {
+      {"0300: A9 00\r\n", ""},
+      {"0300: a9 0d\r\n", "1.7=97 1.11=100 "},
+      {"L300: O1\r\n", "1.1=76 1.7=79 "},
+      {"0308: a9 O1\t02\r\n", "1.7=97 1.10=79 1.12=9 "},
+      {"0300:\t01\r\n0308: 01 \xE9\r\n", "1.6=9 2.10=233 "},
+      {"0300: 01\r\n0308: 1A9 x\r\n0310: 0x\r\n", "3.8=120 "},
+      {"x:\r\n", ""},  // nothing after the colon: no note at all
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(RunWithLineOutcomes(c.listing).foreign, c.foreign) << c.listing;
 }
 
 TEST(LineOutcomesTest, SayWhatEachRecordsReportLineHolds) {

@@ -389,7 +389,8 @@ class WorkbenchTest(PageTest):
                 2302: "88 8B 00 00 00 00 00 00"}  # flags
     JUMP = 2403  # the addresses break at this line
     EXPECTED = [
-        ["Line 1,700 \u00b7 report line 1,699 \u00b7 \"?\"", "3D10 : A9 00 20 4C 60 EA EA EA ($4F)?"],
+        ["Line 1,700 \u00b7 report line 1,699 \u00b7 \"?\": lower-case a, column 7",
+         "3D10 : A9 00 20 4C 60 EA EA EA ($4F)?"],
         ["Line 2,302 \u00b7 report line 2,301 \u00b7 flags",
          "4FE0 : 88 8B 00 00 00 00 00 00 ($03)  {8x}"],
         ["Line 2,403 \u00b7 report line 2,402 \u00b7 break after it",
@@ -412,8 +413,9 @@ class WorkbenchTest(PageTest):
             if (!row) return null;
             const box = document.getElementById('report').getBoundingClientRect();
             const r = row.getBoundingClientRect();
+            // The page scrolls by whole pixels: a row may end a part of one beyond the window.
             const inView = r.top >= box.top && r.bottom <= box.bottom &&
-                           (!inWindow || (r.top >= 0 && r.bottom <= innerHeight));
+                           (!inWindow || (r.top > -1 && r.bottom < innerHeight + 1));
             return inView ? [Number(row.dataset.line), row.textContent] : 'not in view';""", in_window)
 
     def test_every_problem_is_listed_and_one_step_away(self):
@@ -568,10 +570,10 @@ class EditorTest(PageTest):
         ("flags and a break", "TITLE\n0300: 01\n0308: 8D 88 B0 0B 8B 18 3B 00\n0400: 20 ED FD",
          [["1", "", ""], ["2", "($01) ", ""], ["3", "($16)  {8x} {x8} {xB}", ""],
           ["4", "# ($30) ", ""]]),
-        ("a colon alone", ":", [["1", "($00)\u00b7", ""]]),
+        ("a colon alone, the caret gone on", ":\n", [["1", "($00)\u00b7", ""]]),
         ("a failing line, then lines the report stops before", "0300: 01\n0308: 1A9\n0310: a9\n0400: 1A9",
          [["1", "($01) ", ""], ["2", "\u2716 byte value 1A9 does not fit in a byte", "stop"],
-          ["3", "# ($A9)?", "after"], ["4", "\u2716 byte value 1A9 does not fit in a byte", "after"]]),
+          ["3", "($A9)?", "after"], ["4", "\u2716 byte value 1A9 does not fit in a byte", "after"]]),
     ]
 
     def test_each_typed_line_shows_its_outcome_with_no_button_pressed(self):
@@ -1020,7 +1022,8 @@ class ScreenTest(PageTest):
                     self.use_phone()
                 self.check_text(self.LONG_LINES)
                 self.assertIn("stops at line 5", self.text("status"))
-                self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "#problem-list .problem")), 5)
+                # Line 4's "?" and its flags are a problem of each kind.
+                self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "#problem-list .problem")), 6)
                 self.assertEqual(self.cut_off("#problem-list .problem, #failure, #failing-lines"), [])
                 # The editor's line of each outcome, whole under the editor, on screen while typing.
                 if size == "phone":  # with the keyboard up, as much of the screen as is left
@@ -1111,7 +1114,7 @@ class ScreenTest(PageTest):
         self.set_listing("0300: 8B 8B\n0308: 1A9\n0310: 01")
         self.patiently().until(
             lambda _: self.driver.execute_script(
-                "return document.querySelectorAll('#outcome-rows .row')[2]?.textContent") == "# ($01) ")
+                "return document.querySelectorAll('#outcome-rows .row')[2]?.textContent") == "($01) ")
         text = self.printed_text()
         self.assertIn("ASM.txt", text.split("\n")[0])
         self.assertRegex(text, r"F 1\s+0300: 8B 8B\s+\(\$00\)\s+\{8x\} \{xB\}\n")
@@ -1266,6 +1269,280 @@ def large_listing(lines):
         out.append("%04X: %s%s" % (address & 0xFFFF, data, " x" if kind == 2 else ""))
         address += 8
     return ("\r\n".join(out) + "\r\n").encode("ascii")
+
+
+class MistakesTest(PageTest):
+    """Finding a listing's typing mistakes: printed check values, the problems by kind, what earns
+    a line its "?", no false marks and a report of the text as it was; on a desktop and a phone."""
+
+    # Line 3 is typed EB for EA: its check value is E6, not the A5 printed beside it.
+    TYPED = ("TITLE\n0300: A9 00 8D 20 C0 60 EA EA \u225fA4\n0308: EB 00 8D 20 C0 60 EA EA \u225fA5\n"
+             "0310: 01 \u225f01")
+    # What hexcheck reads of it: printed values never go into ASM.txt.
+    LISTING = (b"TITLE\r\n0300: A9 00 8D 20 C0 60 EA EA\r\n0308: EB 00 8D 20 C0 60 EA EA\r\n"
+               b"0310: 01")
+
+    SIZES = ["desktop", "phone"]
+
+    def fresh_page(self, size):
+        """The page opened anew, nothing kept, at the size of a desktop or of a phone."""
+        if size == "phone":
+            self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                "width": 390, "height": 844, "deviceScaleFactor": 1, "mobile": True})
+            self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True})
+        # Cleared, so that the page keeps nothing as it is left, then opened, not reloaded: a
+        # reload may give the text box back what it held.
+        self.set_listing("")
+        self.driver.execute_script("localStorage.removeItem('hexcheck-web:problem-kinds')")
+        self.driver.get("about:blank")
+        self.driver.get(self.page_url)
+        self.driver.get_log("performance")
+        self.driver.execute_script(COUNT_BEEPS)
+
+    def outcome_row(self, line):
+        return self.driver.execute_script("""
+            const row = document.querySelectorAll('#outcome-rows .row')[arguments[0] - 1];
+            return row ? [row.textContent, row.title] : null;""", line)
+
+    def wait_for_outcome(self, line, text):
+        self.wait_until(lambda: (self.outcome_row(line) or [None])[0] == text,
+                        f"{text!r} beside editor line {line}")
+
+    def caret_to(self, line):
+        """Puts the caret at the start of editor line `line` and waits until its line says so."""
+        self.driver.execute_script("""
+            const [box, line] = arguments;
+            const at = line === 1 ? 0 : box.value.split('\\n').slice(0, line - 1).join('\\n').length + 1;
+            box.focus();
+            box.setSelectionRange(at, at);""", self.element("listing-text"), line)
+        self.wait_until(lambda: self.text("cursor-line").startswith(f"Line {line}: "),
+                        f"the caret's line {line} said")
+
+    def current_problem(self):
+        return self.driver.execute_script("""
+            const entry = document.querySelector('#problem-list .problem[aria-current="true"]');
+            return entry ? entry.textContent.split('\\n') : null;""")
+
+    def test_a_check_value_not_as_printed_is_marked_counted_and_listed(self):
+        for size in self.SIZES:
+            with self.subTest(size):
+                self.fresh_page(size)
+                self.set_listing(self.TYPED)
+                # In the editor, on its line, with both values.
+                self.wait_for_outcome(3, "($E6) \u2260A5")
+                self.assertIn("check value E6, printed A5", self.outcome_row(3)[1])
+                self.assertEqual(self.outcome_row(2)[0], "($A4) ")
+                self.assertEqual(self.outcome_row(4)[0], "($01) ")
+                self.wait_for_run(self.element("check-text").click)
+                # Checked and saved as hexcheck reads ASM.txt, byte for byte.
+                self.expect_as_native(self.LISTING)
+                self.assertEqual(self.save("save-listing", "ASM.txt"), self.LISTING)
+                self.assertIn("1 check value not as printed", self.text("counts"))
+                self.assertIn("1 problem, listed below", self.text("status"))
+                self.element("next-problem").click()
+                self.assertEqual(self.current_problem(), [
+                    "Line 3 \u00b7 report line 2 \u00b7 check value E6, printed A5",
+                    "0308 : EB 00 8D 20 C0 60 EA EA ($E6) "])
+                marked = self.driver.execute_script("""
+                    return [...document.querySelectorAll('#report .line.mismatch')].map((row) => {
+                      const printed = row.querySelector('.printed-value');
+                      return [row.dataset.line, getComputedStyle(printed, '::before').content,
+                              printed.getBoundingClientRect().width > 0];
+                    });""")
+                self.assertEqual(marked, [["2", '"\u2260A5"', True]])
+
+    def test_printed_values_are_kept_over_a_reload_and_in_a_file_of_the_page_own(self):
+        for size in self.SIZES:
+            with self.subTest(size):
+                self.fresh_page(size)
+                self.set_listing(self.TYPED)
+                self.wait_until(lambda: self.driver.execute_script(
+                    "return localStorage.getItem('hexcheck-web:listing')") == self.TYPED, "the listing kept")
+                self.reload()
+                self.driver.execute_script(COUNT_BEEPS)
+                self.assertEqual(self.element("listing-text").get_property("value"), self.TYPED)
+                own = self.save("save-printed", "ASM-check-values.txt")
+                self.assertEqual(own, self.TYPED.replace("\n", "\r\n").encode("utf-8"))
+                # Opened again: checked without its printed values, and put back into the editor whole.
+                self.set_listing("")
+                self.files += 1
+                path = self.folder / f"file-{self.files}" / "ASM-check-values.txt"
+                path.parent.mkdir()
+                path.write_bytes(own)
+                self.wait_for_run(lambda: self.element("listing-file").send_keys(str(path)))
+                self.expect_as_native(self.LISTING)
+                self.assertIn("1 check value not as printed", self.text("counts"))
+                self.element("load-file").click()
+                self.wait_until(lambda: self.element("listing-text").get_property("value") == self.TYPED,
+                                "the file's text with its printed values in the editor")
+                self.wait_for_outcome(3, "($E6) \u2260A5")
+
+    # A printed value unlike line 2's, flags, a "?", a break, a failing line whose address
+    # was read; after it flags, a "?" and a printed value unlike line 8's.
+    KINDS = ("TITLE\n0300: 01 02 \u225f04\n0308: 8B 8B\n0310: a9\n0400: 01\n0408: 1A9\n0410: 8B 8B\n"
+             "0418: O1 \u225f01")
+
+    def test_problems_by_kind_are_counted_chosen_and_stepped_through(self):
+        after = "after the stop, not in result.txt"
+        every = [
+            "Line 2 \u00b7 report line 1 \u00b7 check value 03, printed 04",
+            "Line 3 \u00b7 report line 2 \u00b7 flags",
+            'Line 4 \u00b7 report line 3 \u00b7 "?": lower-case a, column 7',
+            "Line 5 \u00b7 report line 4 \u00b7 break after it",
+            "Line 6 \u00b7 the check stops here",
+            f"Line 7 \u00b7 {after} \u00b7 flags",
+            f"Line 8 \u00b7 {after} \u00b7 check value 00, printed 01",
+            f'Line 8 \u00b7 {after} \u00b7 "?": letter O, column 7',
+        ]
+        for size in self.SIZES:
+            with self.subTest(size):
+                self.fresh_page(size)
+                self.check_text(self.KINDS)
+                # The line after the failing one follows its address: no false break.
+                self.wait_for_outcome(7, "($00)  {8x} {xB}")
+                self.assertIn("8 problems", self.text("status"))
+                counts = self.driver.execute_script("""
+                    return [...document.querySelectorAll('#problem-kinds label')].map((label) =>
+                        [label.querySelector('input').value, label.querySelector('.kind-count').textContent]);""")
+                self.assertEqual(counts, [["failure", "(1)"], ["mismatch", "(2)"], ["foreign", "(2)"],
+                                          ["break", "(1)"], ["flags", "(2)"]])
+                # From the report's last line, in view after the failure: the break, on and round.
+                stepped = []
+                for _ in range(len(every) + 1):
+                    self.element("next-problem").click()
+                    stepped.append(self.current_problem()[0])
+                self.assertEqual(stepped, every[3:] + every[:4])
+                # Flags left out: the list and the steps keep to the errors.
+                self.driver.find_element(By.CSS_SELECTOR, "#problem-kinds input[value=flags]").click()
+                errors = [where for where in every if not where.endswith("flags")]
+                drawn = self.driver.execute_script("""
+                    return [...document.querySelectorAll('#problem-list .problem')]
+                        .map((p) => p.textContent.split('\\n')[0]);""")
+                self.assertEqual(drawn, errors[:len(drawn)])
+                self.driver.find_element(By.CSS_SELECTOR, "#problem-list .problem").click()
+                self.assertEqual(self.current_problem()[0], errors[0])
+                search = self.element("search-text")
+                stepped = []
+                for _ in range(len(errors)):
+                    search.send_keys(Keys.F8)
+                    stepped.append(self.current_problem()[0])
+                self.assertEqual(stepped, errors[1:] + errors[:1])
+                search.send_keys(Keys.SHIFT + Keys.F8)
+                self.assertEqual(self.current_problem()[0], errors[-1])
+                self.assertEqual(self.driver.switch_to.active_element.get_attribute("id"), "search-text")
+                # The choice is kept in the browser.
+                self.reload()
+                self.check_text(self.KINDS)
+                self.assertFalse(self.driver.find_element(
+                    By.CSS_SELECTOR, "#problem-kinds input[value=flags]").is_selected())
+                self.element("next-problem").click()
+                self.assertIn(self.current_problem()[0], errors)
+
+    def test_a_question_mark_names_its_characters_and_the_editor_marks_them(self):
+        for size in self.SIZES:
+            with self.subTest(size):
+                self.fresh_page(size)
+                # The x after the tab stands where the tab's stop puts it.
+                self.set_listing("0300: A9 00\n0308: a9 O1\tx2")
+                self.wait_for_outcome(2, "($A9)?")
+                self.caret_to(2)
+                self.assertIn('"?": lower-case a, column 7; letter O, column 10; tab, column 12; 1 more',
+                              self.text("cursor-line"))
+                # Each mark stands over its character, as the text box draws the line.
+                places = self.driver.execute_script("""
+                    const box = document.getElementById('listing-text');
+                    const style = getComputedStyle(box);
+                    const probe = document.createElement('div');
+                    probe.style.cssText = 'position: absolute; white-space: pre; top: 0; left: 0';
+                    probe.style.font = style.font;
+                    probe.style.tabSize = style.tabSize;
+                    probe.textContent = box.value.split('\\n')[1];
+                    document.body.append(probe);
+                    const origin = box.getBoundingClientRect();
+                    const textLeft = origin.left + parseFloat(style.borderLeftWidth) + parseFloat(style.paddingLeft);
+                    const row = document.querySelectorAll('#gutter-rows .row')[1].getBoundingClientRect();
+                    const places = [...document.querySelectorAll('#char-marks .char-mark')].map((mark, k) => {
+                      const at = [6, 9, 11, 12][k];
+                      const range = document.createRange();
+                      range.setStart(probe.firstChild, at);
+                      range.setEnd(probe.firstChild, at + 1);
+                      const character = range.getBoundingClientRect();
+                      const m = mark.getBoundingClientRect();
+                      return [Math.round(m.left - textLeft - (character.left - probe.getBoundingClientRect().left)),
+                              Math.round(m.width - character.width), Math.round(m.top - row.top)];
+                    });
+                    probe.remove();
+                    return places;""")
+                self.assertEqual(places, [[0, 0, 0]] * 4)
+                self.wait_for_run(self.element("check-text").click)
+                self.element("next-problem").click()
+                self.assertEqual(self.current_problem()[0], 'Line 2 \u00b7 report line 2 \u00b7 "?": '
+                                 "lower-case a, column 7; letter O, column 10; tab, column 12; 1 more")
+
+    def test_the_caret_line_holding_only_its_address_is_not_marked(self):
+        for size in self.SIZES:
+            with self.subTest(size):
+                self.fresh_page(size)
+                box = self.element("listing-text")
+                box.send_keys("0300: 01\n0338:")
+                self.wait_until(lambda: self.text("cursor-line") == "Line 2: nothing follows the colon yet",
+                                "the caret's line said to be typed still")
+                self.assertEqual(self.outcome_row(2)[0], "")
+                # Once the caret has left it, the line is what result.txt gives it.
+                box.send_keys(Keys.UP)
+                self.wait_for_outcome(2, "# ($00)\u00b7")
+
+    def test_a_report_of_an_edited_text_says_so_until_checked_again(self):
+        for size in self.SIZES:
+            with self.subTest(size):
+                self.fresh_page(size)
+                self.check_text("0300: 01\n0308: a9")
+                self.assertTrue(self.element("stale-note").get_property("hidden"))
+                self.element("listing-text").send_keys(Keys.BACKSPACE, "A")
+                self.wait_until(lambda: not self.element("stale-note").get_property("hidden"),
+                                "the report said to be of the text as it was")
+                self.assertIn("has been edited since", self.text("stale-note"))
+                self.wait_for_run(self.element("check-text").click)
+                self.assertTrue(self.element("stale-note").get_property("hidden"))
+                self.assertIn("(18 bytes)", self.text("status"))
+
+    def test_f8_in_the_editor_goes_to_the_next_problem_in_its_text(self):
+        for size in self.SIZES:
+            with self.subTest(size):
+                self.fresh_page(size)
+                self.set_listing("0300: 01\n0308: 02\n0310: a9\n0318: 03\n0400: 04 \u225f05\n0408: 8B 8B")
+                self.wait_for_outcome(6, "($00)  {8x} {xB}")
+                self.caret_to(1)
+                box = self.element("listing-text")
+                for keys, line in [(Keys.F8, 3), (Keys.F8, 5), (Keys.F8, 6), (Keys.F8, 3),
+                                   (Keys.SHIFT + Keys.F8, 6), (Keys.SHIFT + Keys.F8, 5)]:
+                    box.send_keys(keys)
+                    self.wait_until(lambda: self.text("cursor-line").startswith(f"Line {line}: "),
+                                    f"the caret on line {line}")
+                    self.assertEqual(self.driver.switch_to.active_element.get_attribute("id"), "listing-text")
+                self.assertIn("\u2260 check value 04, printed 05", self.text("cursor-line"))
+                self.assertEqual(self.spoken(), self.text("cursor-line"))
+
+    def test_the_failure_message_reads_whole_in_a_fixed_width_font(self):
+        # A dump line of 32 bytes: its message is longer than a phone is wide.
+        listing = b"02F8: 01\r\n0300: " + b" ".join([b"71 06 20 00 04 A9 85 04"] * 4) + b"\r\n"
+        for size in self.SIZES:
+            with self.subTest(size):
+                self.fresh_page(size)
+                self.check_file(listing)
+                message = run_native(listing)[2][len("hexcheck: "):-1]
+                self.assertEqual(self.alert(), message)
+                shown = self.driver.execute_script("""
+                    const failure = document.getElementById('failure');
+                    const first = failure.querySelector('.failure-first');
+                    const style = getComputedStyle(first);
+                    return [style.fontFamily, style.whiteSpace, first.scrollWidth <= first.clientWidth,
+                            document.documentElement.scrollWidth <= innerWidth];""")
+                # Its first line wraps inside the box; what follows it keeps its columns.
+                self.assertIn("mono", shown[0].lower())
+                self.assertEqual(shown[1:], ["pre-wrap", True, True])
+                self.assertEqual(self.driver.execute_script(
+                    "return getComputedStyle(document.querySelector('#failure')).fontFamily"), shown[0])
 
 
 class LargeListingTest(PageTest):

@@ -141,22 +141,35 @@ function DescribedRun() {
   };
 }
 
-test("each problem says where it is, what it is and its report text", () => {
+test("each problem says where it is, what it is and its text", () => {
   const run = DescribedRun();
-  const page = Load(["messages.js", "report_lines.js"], {
+  const page = Load(["messages.js", "report_lines.js", "foreign_names.js"], {
     language: "en", kCatalogues: {}, kSingleByte: new TextDecoder("windows-1252"), run,
   });
   const record = (i) => page.LineText(i);
   const cases = [
-    [0, "Line 1 \u00b7 report line 1 \u00b7 \"?\"", record(0), false],
-    [1, "Line 2 \u00b7 report line 2 \u00b7 break after it", record(1), false],
-    [2, "Line 2 \u00b7 report line 2 \u00b7 flags", record(1) + " {8x} {xB}", false],
-    [3, "Line 4 \u00b7 report line 5 \u00b7 \"?\" and flags",
+    [{ kind: "foreign", line: 1, reportLine: 0, foreign: [[13, 0x4f], [7, 0x61]] },
+      "Line 1 \u00b7 report line 1 \u00b7 \"?\": letter O, column 13; lower-case a, column 7", record(0),
+      false],
+    [{ kind: "break", line: 2, reportLine: 2 }, "Line 2 \u00b7 report line 2 \u00b7 break after it",
+      record(1), false],
+    [{ kind: "flags", line: 2, reportLine: 3 }, "Line 2 \u00b7 report line 2 \u00b7 flags",
+      record(1) + " {8x} {xB}", false],
+    [{ kind: "foreign", line: 4, reportLine: 4, foreign: [] }, "Line 4 \u00b7 report line 5 \u00b7 \"?\"",
       "0408 : 8B 8B 00 00 00 00 00 00 ($00) \u00b7 {8x}", false],
-    [4, "Line 5 \u00b7 the check stops here", run.message, true],
+    [{ kind: "mismatch", line: 1, reportLine: 0, printed: "A5", given: "01" },
+      "Line 1 \u00b7 report line 1 \u00b7 check value 01, printed A5", record(0), false],
+    [{ kind: "failure", line: 5, reportLine: -1 }, "Line 5 \u00b7 the check stops here", run.message, true],
+    // After the failing line, each with its text as the editor works it out.
+    [{ kind: "break", line: 7, reportLine: -1, after: true, text: "0400 : 01 00 00 00 00 00 00 00 ($01)\0" },
+      "Line 7 \u00b7 after the stop, not in result.txt \u00b7 break after it",
+      "0400 : 01 00 00 00 00 00 00 00 ($01)\u00b7", false],
+    [{ kind: "failure", line: 9, reportLine: -1, after: true, text: "byte value 1A9 does not fit in a byte" },
+      "Line 9 \u00b7 after the stop, not in result.txt \u00b7 the check would stop here too",
+      "byte value 1A9 does not fit in a byte", false],
   ];
-  for (const [j, where, text, stop] of cases) {
-    assert.deepEqual({ ...page.DescribeProblem(j) }, { where, text, stop }, `problem ${j}`);
+  for (const [problem, where, text, stop] of cases) {
+    assert.deepEqual({ ...page.DescribeProblem(problem) }, { where, text, stop }, where);
   }
 });
 
@@ -166,6 +179,103 @@ test("each report line's marks and the flagged record lines before it", () => {
   assert.deepEqual([...run.kinds].map(page.Marks), ["?", "", "#", "F", "?F"]);
   assert.deepEqual([...page.WrapsBefore(run.kinds)], [0, 0, 0, 0, 0, 1]);
   assert.equal(page.LineText(3), " {8x} {xB}");
+});
+
+test("printed values come off the ends of their lines, the listing as though none were typed", () => {
+  const { SplitPrinted } = Load("printed_values.js");
+  const cases = [
+    ["0300: A9 00", "0300: A9 00", []],
+    ["0300: A9 00 \u225fA9\n0308: 01\u225f 01 \n\u225f", "0300: A9 00\n0308: 01\n",
+      [[1, "A9"], [2, "01"], [3, ""]]],
+    ["TITLE\n0300: A9\t\u225fA9", "TITLE\n0300: A9\t", [[2, "A9"]]],  // a tab is the listing's
+    ["0300: 01 \u225fA\u225fB", "0300: 01", [[1, "A\u225fB"]]],
+  ];
+  for (const [text, listing, printed] of cases) {
+    const split = SplitPrinted(text);
+    assert.equal(split.listing, listing, JSON.stringify(text));
+    assert.deepEqual(JSON.stringify([...split.printed]), JSON.stringify(printed), JSON.stringify(text));
+  }
+});
+
+test("printed values read as bytes and are compared with the checker's, line by line", () => {
+  const { PrintedByte, CheckDigits, Mismatches } = Load("printed_values.js");
+  const reads = [["A5", "A5"], ["a5", "A5"], ["$A5", "A5"], ["($a5)", "A5"], ["5", "05"],
+    ["", null], ["A5 ", null], ["1A5", null], ["G1", null]];
+  for (const [typed, byte] of reads) assert.equal(PrintedByte(typed), byte, typed);
+  assert.equal(CheckDigits("($A4) "), "A4");
+  assert.equal(CheckDigits("($0F)\0"), "0F");
+  // Line 2 has no value of the checker's (a failing line or no colon): nothing to compare.
+  const given = new Map([[1, "A4"], [3, "0F"], [4, "00"], [5, "A5"]]);
+  const printed = new Map([[5, "A4"], [1, "a4"], [2, "77"], [3, "F"], [4, "zz"]]);
+  assert.deepEqual(JSON.parse(JSON.stringify(Mismatches(printed, (line) => given.get(line)))), [
+    { line: 4, printed: "zz", given: "00" },
+    { line: 5, printed: "A4", given: "A5" },
+  ]);
+});
+
+// The problems of a run that stops at listing line 6, with lines after it as the editor sees them.
+function GatheredProblems(page) {
+  return page.GatherProblems({
+    fromReport: [{ kind: "foreign", line: 1, reportLine: 0 }, { kind: "flags", line: 1, reportLine: 0 },
+      { kind: "break", line: 4, reportLine: 3 }],
+    failureLine: 6,
+    mismatches: [{ line: 4, printed: "A4", given: "A5" }, { line: 9, printed: "00", given: "01" }],
+    afterStop: [{ kind: "flags", line: 8 }, { kind: "failure", line: 9 }, { kind: "break", line: 6 }],
+  });
+}
+
+test("problems are gathered in listing order, those after the stop marked as not in result.txt", () => {
+  const page = Load(["report_lines.js", "problem_kinds.js"]);
+  const said = GatheredProblems(page).map((p) => `${p.line}${p.kind}${p.after ? "+" : ""}`);
+  assert.deepEqual(said, ["1foreign", "1flags", "4mismatch", "4break", "6failure", "8flags+",
+    "9failure+", "9mismatch+"]);
+  assert.deepEqual({ ...page.CountByKind(GatheredProblems(page)) },
+    { failure: 2, mismatch: 2, foreign: 1, break: 1, flags: 2 });
+  const [kRecord, kMarker, kAfterMarker, kForeign, kFlagged] = [1, 2, 4, 8, 16];
+  const lineKinds = [[kRecord, []], [kRecord | kForeign, ["foreign"]], [kRecord | kForeign | kFlagged,
+    ["foreign", "flags"]], [kMarker, ["break"]], [kAfterMarker | kFlagged, ["flags"]],
+    [kAfterMarker, []]];
+  for (const [kind, problems] of lineKinds) {
+    assert.deepEqual([...page.ReportLineProblems(kind)], problems, String(kind));
+  }
+  const kinds = Object.keys(page.CountByKind([]));
+  assert.deepEqual(kinds.filter(page.IsError), ["failure", "mismatch", "foreign", "break"]);
+});
+
+test("the kinds shown choose the problems Next and Previous step through", () => {
+  const page = Load(["report_lines.js", "problem_kinds.js"]);
+  const problems = GatheredProblems(page);
+  const errors = page.ShownProblems(problems, new Set(["failure", "mismatch", "foreign", "break"]));
+  assert.deepEqual([...errors], [0, 2, 3, 4, 6, 7]);
+  assert.deepEqual([...page.ShownProblems(problems, new Set(["flags"]))], [1, 5]);
+  assert.deepEqual([...page.ShownProblems(problems, new Set())], []);
+  const lineAt = (k) => problems[errors[k]].line;
+  const steps = [
+    [-1, 1, 0, 0], [-1, -1, 0, 5], [-1, 1, 5, 3], [-1, -1, 5, 2], [-1, 1, 10, 0], [-1, -1, 10, 5],
+    [0, 1, 0, 1], [5, 1, 0, 0], [0, -1, 0, 5], [3, -1, 0, 2],
+  ];
+  for (const [current, step, fromLine, place] of steps) {
+    assert.equal(page.StepAmong(errors.length, current, step, fromLine, lineAt), place,
+      `${current} ${step} ${fromLine}`);
+  }
+  assert.equal(page.StepAmong(0, -1, 1), -1);
+});
+
+test("the characters that earn a \"?\" are named with their columns", () => {
+  const page = Load(["messages.js", "foreign_names.js"], { language: "en", kCatalogues: {},
+    kSingleByte: new TextDecoder("windows-1252") });
+  const names = [[0x61, "lower-case a"], [0x4f, "letter O"], [0x6f, "letter o"], [0x09, "tab"],
+    [0x0a, "line feed"], [0x00, "control character 00"], [0x7f, "control character 7F"],
+    [0x24, "character \u201c$\u201d"], [0xe9, "character \u201c\u00e9\u201d"]];
+  for (const [code, name] of names) assert.equal(page.ForeignName(code), name, String(code));
+  assert.equal(page.ForeignSaid([[13, 0x4f]]), "letter O, column 13");
+  assert.equal(page.ForeignSaid([[7, 0x61], [11, 0x64], [14, 0x66], [1000, 0x4c], [1001, 0x4c]]),
+    "lower-case a, column 7; lower-case d, column 11; lower-case f, column 14; 2 more");
+  const triples = Uint32Array.from([1, 7, 0x61, 3, 2, 0x4f, 3, 9, 0x09, 8, 1, 0x78]);
+  const cases = [[1, [[7, 0x61]]], [2, []], [3, [[2, 0x4f], [9, 0x09]]], [8, [[1, 0x78]]], [9, []]];
+  for (const [line, pairs] of cases) {
+    assert.equal(JSON.stringify(page.ForeignOf(triples, line)), JSON.stringify(pairs), String(line));
+  }
 });
 
 test("the page speaks the language kept in this browser, else the browser's first it has", () => {

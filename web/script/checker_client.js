@@ -69,6 +69,10 @@ function CheckFile(file) {
     (buffer) => {
       openedFile = { name: file.name, bytes: new Uint8Array(buffer.slice(0)) };
       openedFile.lines = CountFileLines(openedFile.bytes);
+      // A file of this page's own holds the listing with its printed values: what is checked
+      // is the listing alone, as ASM.txt would hold it.
+      openedFile.text = PageOwnText(openedFile.bytes);
+      if (openedFile.text !== null) buffer = ListingBytes(SplitPrinted(openedFile.text).listing).buffer;
       fileName.textContent = Message("Checked file: %s", file.name);
       fileName.hidden = false;
       const fits = openedFile.lines <= kEditorLines;
@@ -83,6 +87,18 @@ function CheckFile(file) {
   );
 }
 
+// The text of a file the page saved with printed values, or null for any other file.
+function PageOwnText(bytes) {
+  if (bytes.indexOf(0xe2) < 0) return null;
+  let text;
+  try {
+    text = new TextDecoder("utf-8", { fatal: true }).decode(bytes);
+  } catch {
+    return null;
+  }
+  return text.includes(kPrintedMark) ? text.replace(/\r\n?/g, "\n") : null;
+}
+
 function FromChecker(message) {
   if (message.kind === "progress") {
     if (message.id === checkId) progressBar.value = message.done / Math.max(message.total, 1);
@@ -91,8 +107,25 @@ function FromChecker(message) {
     checker.terminate();
     StartChecker();
   } else if (message.id === checkId) {
-    ShowRun(message);
+    // A run of the editor's text waits for the editor's outline of that text, which gives
+    // the lines after a failing line: the line checker is never far behind.
+    if (asked.editorText !== null && (editor.text !== asked.editorText || editor.inFlight)) {
+      waitingRun = message;
+      if (!editor.inFlight) OutlineTyped();
+    } else {
+      ShowRun(message);
+    }
   }
+}
+
+let waitingRun = null;  // a run of the editor's text, until the outline of that text is in
+
+// The editor has its outline: a run waiting for it is shown.
+function ShowWaitingRun() {
+  if (waitingRun === null) return;
+  const message = waitingRun;
+  waitingRun = null;
+  ShowRun(message);
 }
 
 function ShowRun(message) {
@@ -101,19 +134,27 @@ function ShowRun(message) {
   run.name = asked.name;
   run.editorText = asked.editorText;
   run.file = asked.editorText === null ? openedFile : null;
+  const printedFrom = run.editorText ?? run.file?.text ?? null;
+  run.printed = printedFrom === null ? new Map() : SplitPrinted(printedFrom).printed;
   place.line = -1;
   place.problem = -1;
   place.hit = null;
   searchNote.textContent = "";
   reportPlace.textContent = "";
   const lines = run.kinds.length;
+  GatherRunProblems();
   const c = run.counts;
-  const countText = [
+  const countParts = [
     Plural(c.records, MessageId("%s record"), MessageId("%s records")),
     Plural(c.breaks, MessageId("%s break"), MessageId("%s breaks")),
     Plural(c.foreign, MessageId('%s line with "?"'), MessageId('%s lines with "?"')),
     Plural(c.flagged, MessageId("%s flagged line"), MessageId("%s flagged lines")),
-  ].join(" \u00b7 ");
+  ];
+  if (run.printed.size > 0) {
+    countParts.push(Plural(run.mismatchCount, MessageId("%s check value not as printed"),
+      MessageId("%s check values not as printed")));
+  }
+  const countText = countParts.join(" \u00b7 ");
   counts.textContent = run.report === null ? "" : countText;
   const size = Plural(asked.size, MessageId("%s byte"), MessageId("%s bytes"));
   const what = `${run.name} (${size})`;
@@ -133,7 +174,11 @@ function ShowRun(message) {
       what, Count(run.failureLine), why,
       Plural(lines, MessageId("%s report line"), MessageId("%s report lines")), countText);
   }
-  const problemCount = ProblemCount();
+  staleNote.hidden = true;
+  // What the checker warns of in a run that went through, such as mixed line ends.
+  runWarning.textContent = run.warning ?? "";
+  runWarning.hidden = !run.warning;
+  const problemCount = run.allProblems.length;
   if (run.report !== null) {
     said += " " + (problemCount === 0 ? Translated("No problems.")
       : Message("%s, listed below.",
@@ -141,6 +186,7 @@ function ShowRun(message) {
   }
   statusLine.textContent = said;
   problemsHeading.textContent = Message("Problems (%s)", Count(problemCount));
+  problemsBox.classList.toggle("stale", false);
   problemsBox.hidden = run.report === null || problemCount === 0;
   reportBox.hidden = run.report === null || lines === 0;
   shownNote.textContent = run.report !== null && lines === 0 && run.status === 0
@@ -170,7 +216,7 @@ function FailureSaid(run) {
 
 function ShowFailure() {
   failureBox.hidden = run.status === 0;
-  failure.textContent = run.message ?? "";
+  ShowMessage(run.message ?? "");
   failingLines.replaceChildren();
   failingLines.hidden = run.failingLines.length === 0;
   const width = String(run.failureLine).length;
@@ -195,6 +241,23 @@ function ShowFailure() {
   showFailure.hidden = run.status === 0 || run.editorText === null || run.failureLine === 0;
 }
 
+// The checker's message as it writes it: its first line wrapped where the box is narrow, the
+// lines after it (the failing line, and a caret under its value) kept whole, column for column,
+// scrolling sideways on a narrow screen.
+function ShowMessage(message) {
+  const cut = message.indexOf("\n");
+  const first = document.createElement("span");
+  first.className = "failure-first";
+  first.textContent = cut < 0 ? message : message.slice(0, cut + 1);
+  failure.replaceChildren(first);
+  if (cut < 0) return;
+  const source = document.createElement("span");
+  source.className = "failure-source";
+  source.textContent = message.slice(cut + 1);
+  source.tabIndex = 0;  // it may scroll: a keyboard can scroll it too
+  failure.append(source);
+}
+
 function ShowBroken(text) {
   failure.textContent = text;
   failingLines.hidden = true;
@@ -207,10 +270,13 @@ function ShowBroken(text) {
 
 function Cancel() {
   if (!busy) return;
+  waitingRun = null;
   checker.terminate();
   StartChecker();
   run = null;
   counts.textContent = "";
+  staleNote.hidden = true;
+  runWarning.hidden = true;
   failureBox.hidden = problemsBox.hidden = reportBox.hidden = true;
   SetBusy(false);
   statusLine.textContent = Message("The check of %s was cancelled: there is no report.", asked.name);

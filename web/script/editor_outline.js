@@ -2,7 +2,8 @@
 // Reads `kMarker`, which the report's lines set.
 
 // The line checker's message as the editor keeps it: each record's listing line, kind and
-// report line, and each failing line's message without the "ASM.txt:N: " it starts with.
+// report line, the characters that earn a "?" (listing line, column and code, three numbers
+// each), and each failing line's message without the "ASM.txt:N: " it starts with.
 function EditorOutline(message) {
   const failures = new Map();
   for (const failed of message.failures) {
@@ -17,6 +18,7 @@ function EditorOutline(message) {
     checkAt: message.checkAt,
     reportLineStarts: message.reportLineStarts,
     reportLines: message.reportLines,
+    foreignCharacters: message.foreignCharacters,
     failures,
     stopLine: message.failures.length > 0 ? message.failures[0].line : 0,  // 0: it goes through
   };

@@ -1,9 +1,12 @@
-// The problem list: every break, flagged line and line with "?", and the failing line,
-// each one step away. Reads `run`, the run shown, and `place`, where the person is in it.
+// The problem list: the problems of the kinds chosen (check_problems.js), each one step
+// away. Reads `run`, the run shown, and `place`, where the person is in it.
 
-// The failing line is the last problem.
 function ProblemCount() {
-  return run === null ? 0 : run.problems.length + (run.failureLine > 0 ? 1 : 0);
+  return run === null ? 0 : run.shownProblems.length;
+}
+
+function ShownProblem(j) {
+  return run.allProblems[run.shownProblems[j]];
 }
 
 function ProblemRow(j) {
@@ -12,11 +15,14 @@ function ProblemRow(j) {
   const button = document.createElement("button");
   button.type = "button";
   button.className = "problem";
-  const problem = DescribeProblem(j);
+  const shown = ShownProblem(j);
+  const problem = DescribeProblem(shown);
   if (problem.stop) button.classList.add("stop");
+  if (!IsError(shown.kind)) button.classList.add("flag");
+  if (shown.after) button.classList.add("after");
   button.setAttribute("aria-current", String(j === place.problem));
   FillProblem(button, problem);
-  if (j === ProblemCount() - 1) button.style.height = `${problemLayout.lastHeight}px`;
+  if (problemLayout.heights.has(j)) button.style.height = `${problemLayout.heights.get(j)}px`;
   button.addEventListener("click", () => GoToProblem(j));
   item.className = "problem-item";
   item.style.position = "absolute";
@@ -34,7 +40,7 @@ function FillProblem(button, problem) {
 
 // Each problem is read whole, wrapped where the list is narrow: every row as
 // high as the longest a record's entry can be, the last one as its text needs.
-let problemLayout = { unit: 44, lastHeight: 44 };
+let problemLayout = { unit: 44, heights: new Map() };
 
 function ProblemHeight(problem) {
   const probe = document.createElement("button");
@@ -54,19 +60,36 @@ function LayOutProblems() {
   if (count > 0) {
     const most = (n) => Count(Math.max(n, 1_000_000)).replace(/\d/g, "8");
     unit = Math.max(unit, ProblemHeight({
-      where: Message("Line %s \u00b7 report line %s \u00b7 %s", most(run.listingLines.at(-1) ?? 0),
-        most(run.kinds.length), Message("%s and %s", '"?"', Translated("flags"))),
+      where: Message("Line %s \u00b7 after the stop, not in result.txt \u00b7 %s",
+        most(run.listingLines.at(-1) ?? 0), Message("check value %s, printed %s", "88", "88")),
+      text: "8888 : 88 88 88 88 88 88 88 88 ($88)? {8x} {x8} {Bx} {xB}",
+    }));
+    const named = Message("%s, column %s", Message("lower-case %s", "a"), most(0));
+    unit = Math.max(unit, ProblemHeight({
+      where: Message("Line %s \u00b7 report line %s \u00b7 %s", most(0), most(0),
+        `"?": ${[named, named, named, Message("%s more", most(0))].join("; ")}`),
       text: "8888 : 88 88 88 88 88 88 88 88 ($88)? {8x} {x8} {Bx} {xB}",
     }));
   }
-  const lastRows = count > 0 ? Math.max(1, Math.ceil(ProblemHeight(DescribeProblem(count - 1)) / unit)) : 1;
-  problemLayout = { unit, lastHeight: lastRows * unit };
-  problemList.style.setProperty("--problem-row", `${unit}px`);
+  // A failure's message may be longer than a record's text: the first failures take the rows
+  // they need, where the lines after the stop fail again and again the rest are cut.
   let extra = null;
-  if (lastRows > 1) {
-    extra = new Uint32Array(count + 1);
-    extra[count] = lastRows - 1;
+  problemLayout = { unit, heights: new Map() };
+  for (let j = 0, failures = 0; j < count && failures < 100; j++) {
+    const p = ShownProblem(j);
+    if (p.kind !== "failure") continue;
+    failures++;
+    const rows = Math.max(1, Math.ceil(ProblemHeight(DescribeProblem(p)) / unit));
+    if (rows === 1) continue;
+    extra ??= new Uint32Array(count + 1);
+    problemLayout.heights.set(j, rows * unit);
   }
+  if (extra !== null) {
+    for (let j = 0; j < count; j++) {
+      extra[j + 1] = extra[j] + (problemLayout.heights.has(j) ? problemLayout.heights.get(j) / unit - 1 : 0);
+    }
+  }
+  problemList.style.setProperty("--problem-row", `${unit}px`);
   problems.Set(count, unit, extra);
 }
 
@@ -79,15 +102,14 @@ function GoToProblem(j) {
   MarkProblem();
   const row = problems.Reveal(place.problem);
   if (inList) row?.firstChild.focus({ preventScroll: true });
-  if (place.problem >= run.problems.length) {
+  const p = ShownProblem(place.problem);
+  if (p.reportLine >= 0) {
+    GoToReportLine(p.reportLine);
+  } else if (p.kind === "failure" && !p.after) {
     GoToReportLine(run.starts.length - 2);
     failureBox.scrollIntoView({ block: "nearest" });
-    RevealInEditor(run.failureLine);
-    return;
   }
-  const i = run.problems[place.problem];
-  GoToReportLine(i);
-  RevealInEditor(run.listingLines[i]);
+  RevealInEditor(p.line);
 }
 
 function MarkProblem() {
@@ -98,12 +120,7 @@ function MarkProblem() {
 
 function StepProblem(step) {
   if (ProblemCount() === 0) return;
-  if (place.problem < 0) {
-    // From the line in view: the first problem after it, or before it.
-    let j = 0;
-    while (j < run.problems.length && run.problems[j] < Math.max(place.line, 0)) j++;
-    GoToProblem(step > 0 ? j : j - 1);
-  } else {
-    GoToProblem(place.problem + step);
-  }
+  // None chosen yet: from the listing line of the report line in view.
+  const fromLine = place.line >= 0 ? run.listingLines[place.line] : 0;
+  GoToProblem(StepAmong(ProblemCount(), place.problem, step, fromLine, (k) => ShownProblem(k).line));
 }

@@ -1,5 +1,5 @@
 // The report's lines as the checker describes them: their text, marks and problems.
-// Reads `run`, the run shown, and `kSingleByte`, which the page sets.
+// Reads `run`, the run shown, and `kSingleByte`, which the page sets, and ForeignSaid.
 
 // The kinds of report line, as the worker sets them.
 const kRecord = 1, kMarker = 2, kAfterMarker = 4, kForeign = 8, kFlagged = 16;
@@ -14,39 +14,52 @@ function Marks(kind) {
   return (kind & kMarker ? "#" : "") + (kind & kForeign ? "?" : "") + (kind & kFlagged ? "F" : "");
 }
 
-// What problem `j` of the run is, where it is and its report text; after the last, the failure.
-function DescribeProblem(j) {
-  if (j >= run.problems.length) {
+// What problem `p` of the run is (as GatherProblems gives it), where it is and its text: for
+// a problem in the report, that of its report line; for one after the failing line, its own.
+function DescribeProblem(p) {
+  if (p.kind === "failure" && !p.after) {
     return {
-      where: Message("Line %s \u00b7 the check stops here", Count(run.failureLine)),
+      where: Message("Line %s \u00b7 the check stops here", Count(p.line)),
       text: run.message ?? "",
       stop: true,
     };
   }
-  const i = run.problems[j];
-  const kind = run.kinds[i];
-  const what = [];
+  const what = ProblemWhat(p);
+  if (p.after) {
+    return {
+      where: Message("Line %s \u00b7 after the stop, not in result.txt \u00b7 %s", Count(p.line), what),
+      text: (p.text ?? "").replaceAll("\0", "\u00b7"),
+      stop: false,
+    };
+  }
+  const i = p.reportLine;
   let shown = i;
   let text;
-  if (kind & kMarker) {
-    what.push(Translated("break after it"));
+  if (run.kinds[i] & kMarker) {
     shown = i - 1;
     text = LineText(shown);
-  } else if (kind & kAfterMarker) {
-    what.push(Translated("flags"));
+  } else if (run.kinds[i] & kAfterMarker) {
     shown = i - 2;
     text = LineText(shown) + LineText(i);
   } else {
-    if (kind & kForeign) what.push('"?"');
-    if (kind & kFlagged) what.push(Translated("flags"));
     text = LineText(i);
   }
   return {
-    where: Message("Line %s \u00b7 report line %s \u00b7 %s", Count(run.listingLines[i]),
-      Count(shown + 1), what.length > 1 ? Message("%s and %s", ...what) : what[0]),
+    where: Message("Line %s \u00b7 report line %s \u00b7 %s", Count(p.line), Count(shown + 1), what),
     text: text.replaceAll("\0", "\u00b7"),
     stop: false,
   };
+}
+
+// What is wrong, in a few words: '"?": letter O, column 13', "break after it".
+function ProblemWhat(p) {
+  switch (p.kind) {
+    case "break": return Translated("break after it");
+    case "flags": return Translated("flags");
+    case "foreign": return p.foreign?.length > 0 ? `"?": ${ForeignSaid(p.foreign)}` : '"?"';
+    case "mismatch": return Message("check value %s, printed %s", p.given, p.printed);
+    default: return Translated("the check would stop here too");
+  }
 }
 
 // The flagged record lines before each line, for a box too narrow for a record's flags.

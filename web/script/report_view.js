@@ -57,6 +57,17 @@ function ReportRow(i) {
   const [from, to] = hit !== null && hit.line === i ? [hit.at, hit.at + hit.size] : [-1, -1];
   const flagsAt = kind & kAfterMarker ? 0 : kind & kFlagged ? run.recordTextSize : text.length;
   AppendText(row, text.slice(0, flagsAt), 0, from, to);
+  // A printed value that is not this line's, beside its check value and outside its text.
+  const mismatch = run.mismatchAt?.get(i);
+  if (mismatch !== undefined) {
+    row.classList.add("mismatch");
+    const printed = document.createElement("span");
+    printed.className = "printed-value";
+    printed.setAttribute("aria-hidden", "true");
+    printed.dataset.text = `\u2260${mismatch.printed}`;
+    row.title = Message("check value %s, printed %s", mismatch.given, mismatch.printed);
+    row.append(printed);
+  }
   if (flagsAt < text.length) {
     const flags = document.createElement("span");
     flags.className = "flags";
