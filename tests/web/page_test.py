@@ -240,6 +240,12 @@ class PageTest(unittest.TestCase):
             return None
         return self.text("failure")
 
+    def warning(self):
+        """The run's warning, or None while none shows."""
+        if self.element("run-warning").get_property("hidden"):
+            return None
+        return self.text("run-warning")
+
     def longest_gap(self, action, every_ms):
         """The longest the page's own thread went without running a timer during `action`."""
         self.driver.execute_script("""
@@ -287,6 +293,8 @@ class PageTest(unittest.TestCase):
         if status == 0:
             self.assertEqual(out, b"\a")
             self.assertIsNone(self.alert())
+            # A run that went through says its warning as the program does.
+            self.assertEqual(self.warning(), err[len("hexcheck: "):-1] if err else None)
             self.assertEqual(self.driver.execute_script("return window.beeps"), 1)
         else:
             self.assertEqual(status, 1)
@@ -316,6 +324,8 @@ class ReportTest(PageTest):
         ("a UTF-8 byte-order mark", b"\xef\xbb\xbf0300: A9 00\r\n0308: 01\r\n"),
         ("a file saved as UTF-16", "0300: A9 00\r\n".encode("utf-16")),
         ("more than eight bytes on a line", b"0300: 01 02 03 04 05 06 07 08 09 0A\r\n"),
+        ("lines joined by a line feed after a first line ended by CR LF",
+         b"0300: 01 02 03 04 05 06 07 08\r\n: 11 22 33 44 55 66 77 08\n: 11 22 33 44 55 66 77 08\n"),
     ]
 
     def test_files_give_the_native_report_message_and_bell(self):
