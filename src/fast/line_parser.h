@@ -198,9 +198,34 @@ struct KindPlaces {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
 }
 
-/// Bit i for each of the 32 characters at `p` that is `c`.
-[[gnu::target("ssse3")]] inline std::uint32_t Places32(const char* p, char c) {
-  const __m128i wanted = _mm_set1_epi8(c);
+/// The characters looked for past the first 32, 32 copies of each, for
+/// compares that read them from memory.
+struct alignas(32) CopiesOf32 {
+  char CarriageReturn[32], LineFeed[32], Colon[32];
+};
+constexpr CopiesOf32 MakeCopiesOf32() {
+  CopiesOf32 copies{};
+  for (int i = 0; i < 32; ++i) {
+    copies.CarriageReturn[i] = '\r';
+    copies.LineFeed[i] = '\n';
+    copies.Colon[i] = ':';
+  }
+  return copies;
+}
+inline constexpr CopiesOf32 kCopiesOf32 = MakeCopiesOf32();
+
+/// kCopiesOf32 where the compiler cannot see its bytes: seeing them, it builds
+/// each set of copies in a register every line, three instructions with AVX2,
+/// where a compare that reads them from memory takes none.
+inline const CopiesOf32& CopiesOf32InMemory() {
+  const CopiesOf32* copies = &kCopiesOf32;
+  __asm__("" : "+r"(copies));
+  return *copies;
+}
+
+/// Bit i for each of the 32 characters at `p` that is the one `copies` holds (as kCopiesOf32 does).
+[[gnu::target("ssse3")]] inline std::uint32_t Places32(const char* p, const char* copies) {
+  const __m128i wanted = Load(copies);
   return static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(Load(p), wanted))) |
          std::uint32_t{
              static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(Load(p + 16), wanted)))}
@@ -215,8 +240,8 @@ struct Ssse3 {
     __m128i Kinds[2];
     __m128i Values[2];  // each character's value as a hex digit
   };
-  [[gnu::target("ssse3")]] static std::uint32_t Places(const char* p, char c) {
-    return Places32(p, c);
+  [[gnu::target("ssse3")]] static std::uint32_t Places(const char* p, const char* copies) {
+    return Places32(p, copies);
   }
   template <LineEnds kEnds>
   [[gnu::target("ssse3")]] static Classified Classify(const char* p) {
@@ -287,9 +312,9 @@ struct Avx2 {
   [[gnu::target("avx2")]] static __m256i Load32(const char* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   }
-  [[gnu::target("avx2")]] static std::uint32_t Places(const char* p, char c) {
+  [[gnu::target("avx2")]] static std::uint32_t Places(const char* p, const char* copies) {
     return static_cast<std::uint32_t>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(Load32(p), _mm256_set1_epi8(c))));
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(Load32(p), Load32(copies))));
   }
   template <LineEnds kEnds>
   [[gnu::target("avx2")]] static Classified Classify(const char* p) {
@@ -405,11 +430,20 @@ template <class Isa, LineEnds kEnds>
   // Most lines end within 32 characters: further only for the others.
   std::uint64_t ends = kinds.Ends, colons = kinds.Colons;
   if (ends == 0) {
-    std::uint32_t moreEnds = Isa::Places(p + 32, '\r');
+    const CopiesOf32& copies = CopiesOf32InMemory();
+    std::uint32_t moreEnds = Isa::Places(p + 32, copies.CarriageReturn);
     if (kEnds == LineEnds::kCrOrLf)
-      moreEnds |= Isa::Places(p + 32, '\n');
+      moreEnds |= Isa::Places(p + 32, copies.LineFeed);
+    // Past 32 as before it (see kNotLineFeed): where only CR ends lines, a
+    // line feed before the line's end, or anywhere in the reach where the line
+    // ends further, joins lines. Tested here, with the text at hand, for every
+    // kind of line: those lines are the run's loop's, which warns of them.
+    const std::uint32_t upToEnd = moreEnds ^ (moreEnds - 1);  // all places where none
+    if (kEnds == LineEnds::kCrOrCrLf &&
+        __builtin_expect((Isa::Places(p + 32, copies.LineFeed) & upToEnd) != 0, 0))
+      return {LineKind::kOther, p};
     ends |= std::uint64_t{moreEnds} << 32;
-    colons |= std::uint64_t{Isa::Places(p + 32, ':')} << 32;
+    colons |= std::uint64_t{Isa::Places(p + 32, copies.Colon)} << 32;
   }
   // The line's length where it ends within the reach.
   const unsigned length = ends ? static_cast<unsigned>(__builtin_ctzll(ends)) : kLineReach;
@@ -471,10 +505,6 @@ template <class Isa, LineEnds kEnds>
                          static_cast<std::size_t>(lineEnd - (p + kLineReach))) != nullptr))
           return {LineKind::kOther, p};
       }
-      // Past 32 as before it (see kNotLineFeed): a line feed joins lines.
-      if (kEnds == LineEnds::kCrOrCrLf &&
-          __builtin_expect((Isa::Places(p + 32, '\n') & (inLine >> 32)) != 0, 0))
-        return {LineKind::kOther, p};
     }
   }
 
