@@ -198,30 +198,15 @@ struct KindPlaces {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
 }
 
-/// The characters looked for past the first 32, 32 copies of each, for
-/// compares that read them from memory.
+/// The characters looked for past the first 32, 32 copies of each.
 struct alignas(32) CopiesOf32 {
   char CarriageReturn[32], LineFeed[32], Colon[32];
 };
-constexpr CopiesOf32 MakeCopiesOf32() {
-  CopiesOf32 copies{};
-  for (int i = 0; i < 32; ++i) {
-    copies.CarriageReturn[i] = '\r';
-    copies.LineFeed[i] = '\n';
-    copies.Colon[i] = ':';
-  }
-  return copies;
-}
-inline constexpr CopiesOf32 kCopiesOf32 = MakeCopiesOf32();
-
-/// kCopiesOf32 where the compiler cannot see its bytes: seeing them, it builds
-/// each set of copies in a register every line, three instructions with AVX2,
-/// where a compare that reads them from memory takes none.
-inline const CopiesOf32& CopiesOf32InMemory() {
-  const CopiesOf32* copies = &kCopiesOf32;
-  __asm__("" : "+r"(copies));
-  return *copies;
-}
+/// Defined in line_parser.cpp, out of the parser's sight: seeing its bytes, the
+/// compiler builds each set of copies in a register on every line that looks
+/// past 32, three instructions with AVX2, as the loop holds no register free
+/// to keep them in; a compare that reads them from memory needs none.
+extern const CopiesOf32 kCopiesOf32;
 
 /// Bit i for each of the 32 characters at `p` that is the one `copies` holds (as kCopiesOf32 does).
 [[gnu::target("ssse3")]] inline std::uint32_t Places32(const char* p, const char* copies) {
@@ -430,20 +415,11 @@ template <class Isa, LineEnds kEnds>
   // Most lines end within 32 characters: further only for the others.
   std::uint64_t ends = kinds.Ends, colons = kinds.Colons;
   if (ends == 0) {
-    const CopiesOf32& copies = CopiesOf32InMemory();
-    std::uint32_t moreEnds = Isa::Places(p + 32, copies.CarriageReturn);
+    std::uint32_t moreEnds = Isa::Places(p + 32, kCopiesOf32.CarriageReturn);
     if (kEnds == LineEnds::kCrOrLf)
-      moreEnds |= Isa::Places(p + 32, copies.LineFeed);
-    // Past 32 as before it (see kNotLineFeed): where only CR ends lines, a
-    // line feed before the line's end, or anywhere in the reach where the line
-    // ends further, joins lines. Tested here, with the text at hand, for every
-    // kind of line: those lines are the run's loop's, which warns of them.
-    const std::uint32_t upToEnd = moreEnds ^ (moreEnds - 1);  // all places where none
-    if (kEnds == LineEnds::kCrOrCrLf &&
-        __builtin_expect((Isa::Places(p + 32, copies.LineFeed) & upToEnd) != 0, 0))
-      return {LineKind::kOther, p};
+      moreEnds |= Isa::Places(p + 32, kCopiesOf32.LineFeed);
     ends |= std::uint64_t{moreEnds} << 32;
-    colons |= std::uint64_t{Isa::Places(p + 32, copies.Colon)} << 32;
+    colons |= std::uint64_t{Isa::Places(p + 32, kCopiesOf32.Colon)} << 32;
   }
   // The line's length where it ends within the reach.
   const unsigned length = ends ? static_cast<unsigned>(__builtin_ctzll(ends)) : kLineReach;
@@ -505,6 +481,10 @@ template <class Isa, LineEnds kEnds>
                          static_cast<std::size_t>(lineEnd - (p + kLineReach))) != nullptr))
           return {LineKind::kOther, p};
       }
+      // Past 32 as before it (see kNotLineFeed): a line feed joins lines.
+      if (kEnds == LineEnds::kCrOrCrLf &&
+          __builtin_expect((Isa::Places(p + 32, kCopiesOf32.LineFeed) & (inLine >> 32)) != 0, 0))
+        return {LineKind::kOther, p};
     }
   }
 
