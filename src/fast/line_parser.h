@@ -198,9 +198,19 @@ struct KindPlaces {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
 }
 
-/// Bit i for each of the 32 characters at `p` that is `c`.
-[[gnu::target("ssse3")]] inline std::uint32_t Places32(const char* p, char c) {
-  const __m128i wanted = _mm_set1_epi8(c);
+/// The characters looked for past the first 32, 32 copies of each.
+struct alignas(32) CopiesOf32 {
+  char CarriageReturn[32], LineFeed[32], Colon[32];
+};
+/// Defined in line_parser.cpp, out of the parser's sight: seeing its bytes, the
+/// compiler builds each set of copies in a register on every line that looks
+/// past 32, three instructions with AVX2, as the loop holds no register free
+/// to keep them in; a compare that reads them from memory needs none.
+extern const CopiesOf32 kCopiesOf32;
+
+/// Bit i for each of the 32 characters at `p` that is the one `copies` holds (as kCopiesOf32 does).
+[[gnu::target("ssse3")]] inline std::uint32_t Places32(const char* p, const char* copies) {
+  const __m128i wanted = Load(copies);
   return static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(Load(p), wanted))) |
          std::uint32_t{
              static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(Load(p + 16), wanted)))}
@@ -215,8 +225,8 @@ struct Ssse3 {
     __m128i Kinds[2];
     __m128i Values[2];  // each character's value as a hex digit
   };
-  [[gnu::target("ssse3")]] static std::uint32_t Places(const char* p, char c) {
-    return Places32(p, c);
+  [[gnu::target("ssse3")]] static std::uint32_t Places(const char* p, const char* copies) {
+    return Places32(p, copies);
   }
   template <LineEnds kEnds>
   [[gnu::target("ssse3")]] static Classified Classify(const char* p) {
@@ -287,9 +297,9 @@ struct Avx2 {
   [[gnu::target("avx2")]] static __m256i Load32(const char* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   }
-  [[gnu::target("avx2")]] static std::uint32_t Places(const char* p, char c) {
+  [[gnu::target("avx2")]] static std::uint32_t Places(const char* p, const char* copies) {
     return static_cast<std::uint32_t>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(Load32(p), _mm256_set1_epi8(c))));
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(Load32(p), Load32(copies))));
   }
   template <LineEnds kEnds>
   [[gnu::target("avx2")]] static Classified Classify(const char* p) {
@@ -405,11 +415,11 @@ template <class Isa, LineEnds kEnds>
   // Most lines end within 32 characters: further only for the others.
   std::uint64_t ends = kinds.Ends, colons = kinds.Colons;
   if (ends == 0) {
-    std::uint32_t moreEnds = Isa::Places(p + 32, '\r');
+    std::uint32_t moreEnds = Isa::Places(p + 32, kCopiesOf32.CarriageReturn);
     if (kEnds == LineEnds::kCrOrLf)
-      moreEnds |= Isa::Places(p + 32, '\n');
+      moreEnds |= Isa::Places(p + 32, kCopiesOf32.LineFeed);
     ends |= std::uint64_t{moreEnds} << 32;
-    colons |= std::uint64_t{Isa::Places(p + 32, ':')} << 32;
+    colons |= std::uint64_t{Isa::Places(p + 32, kCopiesOf32.Colon)} << 32;
   }
   // The line's length where it ends within the reach.
   const unsigned length = ends ? static_cast<unsigned>(__builtin_ctzll(ends)) : kLineReach;
@@ -473,7 +483,7 @@ template <class Isa, LineEnds kEnds>
       }
       // Past 32 as before it (see kNotLineFeed): a line feed joins lines.
       if (kEnds == LineEnds::kCrOrCrLf &&
-          __builtin_expect((Isa::Places(p + 32, '\n') & (inLine >> 32)) != 0, 0))
+          __builtin_expect((Isa::Places(p + 32, kCopiesOf32.LineFeed) & (inLine >> 32)) != 0, 0))
         return {LineKind::kOther, p};
     }
   }

@@ -239,6 +239,26 @@ TEST_F(FastLinesTest, ReadsEveryCodeInEveryPlaceAsThePlainWay) {
 }
 
 // Every byte value in every token place and in each of the address's pairs.
+// Where only CR ends lines, a line feed joins lines: the stage leaves a line
+// that holds one to the run's loop, which warns of it, wherever it stands
+// after the tokens: before 32, past it, up to the line's end within the
+// reach or past the reach.
+TEST_F(FastLinesTest, LeavesALineThatHoldsALineFeedToTheRunsLoop) {
+  const std::string endsInReach = "0308: 8D 88 B0 0B 8B 18 3B 00 ; a comment";
+  const std::string runningOn = endsInReach + " that runs on past what the stage looks at";
+  const struct {
+    const std::string& line;
+    std::size_t place;
+  } cases[] = {{endsInReach, 30}, {endsInReach, 31}, {endsInReach, 32},
+               {endsInReach, 36}, {endsInReach, 40}, {runningOn, 32},
+               {runningOn, 63},   {runningOn, 64},   {runningOn, 70}};
+  for (const auto& c : cases) {
+    std::string line = c.line;
+    line[c.place] = '\n';
+    EXPECT_FALSE(TakenAsThePlainWay(line)) << testing::PrintToString(line);
+  }
+}
+
 TEST_F(FastLinesTest, ReadsEveryValueInEveryPlace) {
   const std::string base = "0308: 8D 88 B0 0B 8B 18 3B 00";
   std::vector<std::size_t> pairs = {0, 2};
