@@ -115,6 +115,22 @@ if(NOT newest STREQUAL PROJECT_VERSION)
           "${PROJECT_VERSION}: give the version its entry there")
 endif()
 
+# Debian wants each entry later than the one before it: versions of one day
+# get an hour each, the oldest 00:00, so that the newest stays the latest.
+set(older_versions ${versions})
+foreach(version IN LISTS versions)
+  list(POP_FRONT older_versions)
+  set(hour_${version} 0)
+  foreach(older IN LISTS older_versions)
+    if(date_${older} STREQUAL date_${version})
+      math(EXPR hour_${version} "${hour_${version}} + 1")
+    endif()
+  endforeach()
+  if(hour_${version} LESS 10)
+    set(hour_${version} 0${hour_${version}})
+  endif()
+endforeach()
+
 set(day_names Sun Mon Tue Wed Thu Fri Sat)
 set(month_names Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
 set(debian "")
@@ -148,7 +164,7 @@ foreach(version IN LISTS versions)
     string(APPEND rpm "${wrapped}")
   endforeach()
   string(APPEND debian "\n -- ${CPACK_PACKAGE_CONTACT}  "
-         "${day_name}, ${padded_day} ${month_name} ${year} 00:00:00 +0000\n")
+         "${day_name}, ${padded_day} ${month_name} ${year} ${hour_${version}}:00:00 +0000\n")
 endforeach()
 
 hexcheck_write_text(${HEXCHECK_DOCUMENTS_DIR}/changelog "${debian}")
