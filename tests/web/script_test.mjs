@@ -21,6 +21,16 @@ function Load(names, globals = {}) {
 
 const Bytes = (text) => Uint8Array.from(text, (c) => c.charCodeAt(0));
 
+test("the first place where a condition begins to hold, of any count", () => {
+  const { FirstWhere } = Load("sorted.js");
+  const sorted = [2, 4, 4, 7];
+  const cases = [[0, 0], [2, 0], [3, 1], [4, 1], [5, 3], [7, 3], [8, 4]];
+  for (const [value, first] of cases) {
+    assert.equal(FirstWhere(sorted.length, (k) => sorted[k] >= value), first, `from ${value}`);
+  }
+  assert.equal(FirstWhere(0, () => true), 0);
+});
+
 test("messages fill their placeholders in order, by number and %%", () => {
   const { Message } = Load("messages.js", { language: "en", kCatalogues: {} });
   const cases = [
@@ -143,7 +153,7 @@ function DescribedRun() {
 
 test("each problem says where it is, what it is and its text", () => {
   const run = DescribedRun();
-  const page = Load(["messages.js", "report_lines.js", "foreign_names.js"], {
+  const page = Load(["sorted.js", "messages.js", "report_lines.js", "foreign_names.js"], {
     language: "en", kCatalogues: {}, kSingleByte: new TextDecoder("windows-1252"), run,
   });
   const record = (i) => page.LineText(i);
@@ -262,7 +272,7 @@ test("the kinds shown choose the problems Next and Previous step through", () =>
 });
 
 test("the characters that earn a \"?\" are named with their columns", () => {
-  const page = Load(["messages.js", "foreign_names.js"], { language: "en", kCatalogues: {},
+  const page = Load(["sorted.js", "messages.js", "foreign_names.js"], { language: "en", kCatalogues: {},
     kSingleByte: new TextDecoder("windows-1252") });
   const names = [[0x61, "lower-case a"], [0x4f, "letter O"], [0x6f, "letter o"], [0x09, "tab"],
     [0x0a, "line feed"], [0x00, "control character 00"], [0x7f, "control character 7F"],
@@ -322,7 +332,7 @@ function TypedOutline() {
 }
 
 test("the editor's outline gives each line its record, marker, flags or failure", () => {
-  const page = Load(["report_lines.js", "editor_outline.js"]);
+  const page = Load(["sorted.js", "report_lines.js", "editor_outline.js"]);
   const outline = page.EditorOutline(TypedOutline());
   const record = (text, flags, marker = false) =>
     ({ check: text.slice(31, 38), record: text.slice(0, 38), flags, marker });
@@ -349,7 +359,7 @@ test("the editor's outline gives each line its record, marker, flags or failure"
 
 test("a run checked and the same listing typed give each line the same outcome on paper", () => {
   const run = { ...DescribedRun(), name: "ASM.txt", recordTextSize: 38, checkAt: 31 };
-  const page = Load(["messages.js", "report_lines.js", "editor_outline.js", "printing.js"], {
+  const page = Load(["sorted.js", "messages.js", "report_lines.js", "editor_outline.js", "printing.js"], {
     language: "en", kCatalogues: {}, kSingleByte: new TextDecoder("windows-1252"), run,
   });
   const { outcomeOf, stopLine } = page.RunOutcomes();

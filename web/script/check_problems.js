@@ -1,6 +1,7 @@
 // The problems of the run shown and of the editor's text, by kind: gathered from the report,
 // the failing line, the printed check values and, after the failing line, the editor's outline;
-// and the kinds the person chose to see. Reads `run`, `editor` and the kinds' checkboxes.
+// and the kinds the person chose to see. Reads `run`, `editor`, the kinds'
+// checkboxes and FirstWhere of sorted.js.
 
 // The kinds the person chose to see, kept in this browser; all at first.
 const kKindsKey = "hexcheck-web:problem-kinds";
@@ -68,13 +69,7 @@ function OutlineProblems(from = 1) {
 }
 
 function FirstAtOrAfter(sorted, value) {
-  let low = 0, high = sorted.length;
-  while (low < high) {
-    const middle = (low + high) >> 1;
-    if (sorted[middle] < value) low = middle + 1;
-    else high = middle;
-  }
-  return low;
+  return FirstWhere(sorted.length, (k) => sorted[k] >= value);
 }
 
 // Whether the editor's outline is of the text the run checked.

@@ -1,5 +1,5 @@
 // The editor's outline: what the line checker says of each typed line, as the editor shows it.
-// Reads `kMarker`, which the report's lines set.
+// Reads `kMarker`, which the report's lines set, and FirstWhere of sorted.js.
 
 // The line checker's message as the editor keeps it: each record's listing line, kind and
 // report line, the characters that earn a "?" (listing line, column and code, three numbers
@@ -30,12 +30,7 @@ function LineOutcome(outline, line) {
   const failure = outline.failures.get(line);
   if (failure !== undefined) return { failure };
   const lines = outline.recordLines;
-  let low = 0, high = lines.length;
-  while (low < high) {
-    const middle = (low + high) >> 1;
-    if (lines[middle] < line) low = middle + 1;
-    else high = middle;
-  }
+  const low = FirstWhere(lines.length, (k) => lines[k] >= line);
   if (low >= lines.length || lines[low] !== line) return undefined;
   const starts = outline.reportLineStarts;
   const end = low + 1 < starts.length ? starts[low + 1] : outline.reportLines.length;

@@ -1,5 +1,6 @@
 // The characters that earn a "?", named as a person reading the line would name them.
-// Reads Message, Translated and Count of messages.js, and `kSingleByte`, which the page sets.
+// Reads Message, Translated and Count of messages.js, FirstWhere of sorted.js, and
+// `kSingleByte`, which the page sets.
 
 // A character of `code` in the system's single-byte character set, by its name: "letter O",
 // "lower-case a" for a hex digit's letter, "tab".
@@ -35,13 +36,7 @@ function ForeignOf(triples, line) {
   return pairs;
 }
 
-// The first triple of listing line `line` or after it, by a binary search over the line numbers.
+// The first triple of listing line `line` or after it, by the line numbers.
 function FirstTripleOf(triples, line) {
-  let low = 0, high = triples.length / 3;
-  while (low < high) {
-    const middle = (low + high) >> 1;
-    if (triples[3 * middle] < line) low = middle + 1;
-    else high = middle;
-  }
-  return low;
+  return FirstWhere(triples.length / 3, (t) => triples[3 * t] >= line);
 }

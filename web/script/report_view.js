@@ -1,5 +1,6 @@
 // The report as shown: its rows in view, the line chosen, copying it and the search in it.
-// Reads `run`, the run shown, and `report`, its rows, which the page makes.
+// Reads `run`, the run shown, `report`, its rows, which the page makes, and FirstWhere of
+// sorted.js.
 
 // Where the person is in the run shown: the report line chosen or found, the problem
 // chosen, and the text found (its line and its place in it).
@@ -159,12 +160,8 @@ function Find(step) {
     report.Redraw();
     return;
   }
-  let low = 0, high = run.starts.length - 2;
-  while (low < high) {
-    const middle = (low + high + 1) >> 1;
-    if (run.starts[middle] <= found) low = middle;
-    else high = middle - 1;
-  }
+  // The last line that starts at or before the text found.
+  const low = FirstWhere(run.starts.length - 1, (i) => run.starts[i] > found) - 1;
   place.hit = { text: wanted, line: low, at: found - run.starts[low], size: needle.length };
   place.problem = -1;
   MarkProblem();

@@ -1,6 +1,6 @@
 // Rows of one height in a scrolling box, only those in view drawn. A box
 // taller than browsers allow an element to be is scaled: its scroll bar
-// then moves through the rows faster than one pixel a pixel.
+// then moves through the rows faster than one pixel a pixel. Reads FirstWhere of sorted.js.
 const kMaxHeight = 8_000_000;
 
 function VirtualRows(scroller, draw) {
@@ -18,13 +18,7 @@ function VirtualRows(scroller, draw) {
 
   function IndexAt(y) {
     if (extra === null) return Math.max(0, Math.min(count - 1, Math.floor(y / unit)));
-    let low = 0, high = count - 1;
-    while (low < high) {
-      const middle = (low + high + 1) >> 1;
-      if (Top(middle) <= y) low = middle;
-      else high = middle - 1;
-    }
-    return low;
+    return Math.max(0, FirstWhere(count, (i) => Top(i) > y) - 1);
   }
 
   function Draw() {
