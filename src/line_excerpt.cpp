@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "hex_text.h"
+
 namespace MainMod {
 
 namespace {
@@ -20,10 +22,8 @@ void AppendShown(std::string& out, unsigned char c) {
     out += static_cast<char>(c);
     return;
   }
-  constexpr char kDigits[] = "0123456789ABCDEF";
   out += "\\x";
-  out += kDigits[c >> 4];
-  out += kDigits[c & 15];
+  out += HexByte(c);
 }
 
 }  // namespace

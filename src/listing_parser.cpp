@@ -156,17 +156,18 @@ std::size_t TokensOnLine(std::string_view rest) {
 /// The eighth value, read from the rest of the line from `rest` on, does not fit.
 [[noreturn, gnu::cold]] void FailEighthByte(Text line, Text rest, Text end) {
   const LineFailure::Place place = DigitsPlace(line, rest, end, true);
+  const std::string_view text = Between(rest, end);
   // Joined across spaces, it reads like a typing error in one byte; mostly it
   // is more bytes than eight, or an assembler's mnemonic after them.
-  if (DropsSpaceBetweenDigits(Between(rest, end))) {
+  if (DropsSpaceBetweenDigits(text)) {
     throw LineFailure(
-        ByteTooLarge(Between(rest, end)),
+        ByteTooLarge(text),
         Message("after the seventh space the rest of the line is read as the eighth byte: a "
                 "line holds at most eight bytes; this one holds %s",
-                {std::to_string(TokensOnLine(Between(rest, end)))}),
+                {std::to_string(TokensOnLine(text))}),
         place);
   }
-  throw LineFailure(ByteTooLarge(Between(rest, end)), place);
+  throw LineFailure(ByteTooLarge(text), place);
 }
 
 /// Where a hex reading ended, and what it read.
