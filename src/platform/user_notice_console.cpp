@@ -46,6 +46,11 @@ std::string BrokenToFit(std::string_view text) {
   return broken;
 }
 
+/// One of the program's own lines on standard error: "hexcheck: " and `text`.
+void SayOnStandardError(std::string_view text) {
+  WriteStandardError("hexcheck: " + std::string(text) + "\n");
+}
+
 }  // namespace
 
 int ShowInformation(std::string_view text) {
@@ -59,15 +64,15 @@ int ShowInformation(std::string_view text) {
 }
 
 void ShowFailure(std::string_view message) {
-  WriteStandardError("hexcheck: " + std::string(message) + "\n");
+  SayOnStandardError(message);
 }
 
 void ShowWarning(std::string_view message) {
-  WriteStandardError("hexcheck: " + std::string(message) + "\n");
+  SayOnStandardError(message);
 }
 
 void ShowUsageError(std::string_view problem, std::string_view /*usage*/) {
-  WriteStandardError("hexcheck: " + Message("%s (see 'hexcheck --help')", {problem}) + "\n");
+  SayOnStandardError(Message("%s (see 'hexcheck --help')", {problem}));
 }
 
 void SoundBell() {

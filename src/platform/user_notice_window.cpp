@@ -29,6 +29,14 @@ constexpr int kBoxTextId = 0xFFFF;
 HFONT boxFont = nullptr;
 HHOOK boxHook = nullptr;
 
+/// Where `child` stands in `box`'s client area; false where the system cannot say.
+bool PlaceInBox(HWND child, HWND box, RECT& place) {
+  if (!::GetWindowRect(child, &place))
+    return false;
+  ::MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&place), 2);
+  return true;
+}
+
 /// The system's font for message boxes, in the fixed-width form of its size.
 HFONT FixedWidthMessageFont() {
   NONCLIENTMETRICSW metrics{};
@@ -65,8 +73,7 @@ void UseFixedWidthText(HWND box, HFONT font) {
   shown.resize(static_cast<std::size_t>(
       ::GetWindowTextW(text, shown.data(), static_cast<int>(shown.size()))));
   RECT place;
-  ::GetWindowRect(text, &place);
-  ::MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&place), 2);
+  PlaceInBox(text, box, place);
   // The lines after the first, the listing line and its mark, whole; the
   // first too, up to the width of the longest listing line a message shows.
   const std::size_t firstEnd = shown.find(L'\n');
@@ -93,9 +100,8 @@ void UseFixedWidthText(HWND box, HFONT font) {
     wchar_t kind[16] = {};
     ::GetClassNameW(child, kind, 16);
     RECT button;
-    if (lstrcmpiW(kind, L"Button") != 0 || !::GetWindowRect(child, &button))
+    if (lstrcmpiW(kind, L"Button") != 0 || !PlaceInBox(child, box, button))
       continue;
-    ::MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&button), 2);
     row.left = std::min(row.left, button.left);
     row.right = std::max(row.right, button.right);
     buttons.push_back(child);
@@ -105,8 +111,7 @@ void UseFixedWidthText(HWND box, HFONT font) {
   const LONG across = (client.right - (row.right - row.left)) / 2 - row.left;
   for (HWND child : buttons) {
     RECT button;
-    ::GetWindowRect(child, &button);
-    ::MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&button), 2);
+    PlaceInBox(child, box, button);
     ::SetWindowPos(child, nullptr, button.left + across, button.top + taller, 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER);
   }
